@@ -1,0 +1,30 @@
+#include "database/KeySlices.h"
+
+#include "database/uKivo.Types.h"
+
+std::vector<TSlice> MakeSlices(std::int64_t aFirst, std::int64_t aLast) {
+    std::vector<TSlice> slices;
+    for (std::int64_t m = aFirst; m < aLast; ++m)
+        slices.push_back({m * IdsPerRangeUnit, (m + 1) * IdsPerRangeUnit, -1});
+    return slices;
+}
+
+void ProbeSlices(ib::Query& aQuery, std::string_view aProbeSql, std::vector<TSlice>& aSlices) {
+    aQuery.close();
+    aQuery.setSqlLines({aProbeSql});
+    aQuery.prepare();
+    for (TSlice& slice : aSlices) {
+        aQuery.close();
+        aQuery.setParam("A", slice.FMin);
+        aQuery.setParam("B", slice.FMax);
+        aQuery.open();
+        if (!aQuery.isEmpty()) slice.FValue = aQuery.field(0).asInt64();
+    }
+    aQuery.close();
+}
+
+const TSlice& LastSliceInUse(const std::vector<TSlice>& aSlices) {
+    for (auto it = aSlices.rbegin(); it != aSlices.rend(); ++it)
+        if (it->FValue != -1) return *it;
+    return aSlices.front();
+}

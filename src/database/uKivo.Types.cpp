@@ -1,0 +1,83 @@
+#include "database/uKivo.Types.h"
+
+#include <limits>
+
+namespace {
+
+void ReplaceFirst(std::string& aText, std::string_view aWhat, std::string_view aBy) {
+    const std::size_t at = aText.find(aWhat);
+    if (at != std::string::npos) aText.replace(at, aWhat.size(), aBy);
+}
+
+// The first aCount characters of a UTF-8 text (continuation bytes belong to their character).
+std::string FirstCharacters(const std::string& aText, std::size_t aCount) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < aText.size(); ++i) {
+        const bool startsCharacter = (static_cast<unsigned char>(aText[i]) & 0xC0) != 0x80;
+        if (startsCharacter && characters++ == aCount) return aText.substr(0, i);
+    }
+    return aText;
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads the run of digits that starts at or after aPos; none when there is none or it overflows.
+std::optional<std::int32_t> NextNumber(std::string_view aText, std::size_t& aPos) {
+    while (aPos < aText.size() && !IsDigit(aText[aPos])) ++aPos;
+    if (aPos == aText.size()) return std::nullopt;
+    std::int64_t value = 0;
+    bool overflow = false;
+    for (; aPos < aText.size() && IsDigit(aText[aPos]); ++aPos) {
+        value = value * 10 + (aText[aPos] - '0');
+        if (value > std::numeric_limits<std::int32_t>::max()) {
+            overflow = true;
+            value = 0;
+        }
+    }
+    if (overflow) return std::nullopt;
+    return static_cast<std::int32_t>(value);
+}
+
+bool FitsInt32(std::int64_t aValue) {
+    return aValue >= std::numeric_limits<std::int32_t>::min() &&
+           aValue <= std::numeric_limits<std::int32_t>::max();
+}
+
+}  // namespace
+
+std::string LowerAsciiLetters(std::string_view aText) {
+    std::string result(aText);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+void TDossierInfos::Init() { *this = TDossierInfos{}; }
+
+std::string MakeNodeName(std::string_view aSender) {
+    std::string s = LowerAsciiLetters(aSender);
+    if (s.size() >= 4 && s.compare(s.size() - 4, 4, "-sec") == 0) {
+        ReplaceFirst(s, "serveur", "");
+        s.insert(0, "sec");
+    }
+    ReplaceFirst(s, "serveur", "s");
+    ReplaceFirst(s, "portable", "p");
+    ReplaceFirst(s, "-sync", "-s");
+    return FirstCharacters(s, 30);
+}
+
+std::optional<TPlage> ParsePlage(std::string_view aPlage) {
+    std::size_t pos = 0;
+    const std::optional<std::int32_t> debut = NextNumber(aPlage, pos);
+    if (!debut) return std::nullopt;
+    const std::optional<std::int32_t> fin = NextNumber(aPlage, pos);
+    if (!fin) return std::nullopt;
+    return TPlage{*debut, *fin};
+}
+
+std::optional<TIdBounds> PlageIdBounds(const TPlage& aPlage) {
+    const std::int64_t min = std::int64_t(aPlage.Debut) * IdsPerRangeUnit;
+    const std::int64_t max = std::int64_t(aPlage.Fin) * IdsPerRangeUnit;
+    if (!FitsInt32(min) || !FitsInt32(max)) return std::nullopt;
+    return TIdBounds{static_cast<std::int32_t>(min), static_cast<std::int32_t>(max)};
+}

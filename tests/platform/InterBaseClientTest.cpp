@@ -1,0 +1,271 @@
+#include "platform/InterBaseClient.h"
+
+#include <ibase.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "FirebirdServer.h"
+#include "StoreDatabase.h"
+#include "TempDir.h"
+
+namespace {
+
+using testing::HasSubstr;
+using testsupport::sysdbaParams;
+
+class InterBaseClientTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new testsupport::TempDir;
+        path = dir->file("client.fdb");
+        ib::firebirdClient().createDatabase(sysdbaParams(path));
+        auto connection = ib::firebirdClient().newConnection(sysdbaParams(path));
+        testsupport::execAll(
+            *connection,
+            {"CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), CODE CHAR(5), "
+             "AMOUNT NUMERIC(15,2), BIG BIGINT, D TIMESTAMP, R DOUBLE PRECISION, "
+             "NOTE BLOB SUB_TYPE TEXT, FLAG BOOLEAN)",
+             "INSERT INTO T VALUES (1, 'Lyon', 'AB', 12.5, 5000000000, "
+             "'2024-05-01 12:00:00', 1.25, 'une note', TRUE)",
+             "INSERT INTO T (ID) VALUES (2)",
+             "CREATE TABLE MANY (N INTEGER NOT NULL PRIMARY KEY)",
+             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 120) DO BEGIN "
+             "INSERT INTO MANY VALUES (:I); I = I + 1; END END",
+             "CREATE TABLE W (ID INTEGER NOT NULL PRIMARY KEY)"});
+    }
+
+    static void TearDownTestSuite() {
+        delete dir;
+        dir = nullptr;
+    }
+
+    std::unique_ptr<ib::Connection> connect() {
+        return ib::firebirdClient().newConnection(sysdbaParams(path));
+    }
+
+    // Transactions that the attachment of `connection` holds open, seen from another attachment.
+    std::int64_t openTransactionsOf(ib::Connection& connection) {
+        ib::Query own(connection, nullptr);
+        own.setSql("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+        own.open();
+        const std::int64_t attachment = own.field(0).asInt64();
+        own.close();
+        auto observer = connect();
+        ib::Query query(*observer);
+        query.setSql("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = :ID");
+        query.setParam("ID", attachment);
+        query.open();
+        return query.field(0).asInt64();
+    }
+
+    static testsupport::TempDir* dir;
+    static std::string path;
+};
+
+testsupport::TempDir* InterBaseClientTest::dir = nullptr;
+std::string InterBaseClientTest::path;
+
+TEST_F(InterBaseClientTest, AttachesOnFirstUseAndDetachesWhenFreed) {
+    auto observer = connect();
+    ib::Query count(*observer);
+    count.setSql("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PROTOCOL IS NOT NULL");
+    count.open();
+    const std::int64_t before = count.field(0).asInt64();
+    count.close();
+
+    auto connection = connect();
+    EXPECT_FALSE(connection->connected());
+    {
+        ib::Query query(*connection);
+        query.setSql("SELECT 1 FROM RDB$DATABASE");
+        query.open();
+        EXPECT_TRUE(connection->connected());
+    }
+    count.open();
+    EXPECT_EQ(count.field(0).asInt64(), before + 1);
+    count.close();
+
+    connection.reset();
+    count.open();
+    EXPECT_EQ(count.field(0).asInt64(), before);
+}
+
+TEST_F(InterBaseClientTest, ReadsColumnsByNameOrPositionInEveryType) {
+    auto connection = connect();
+    ib::Query query(*connection);
+    query.setSql("SELECT * FROM T ORDER BY ID");
+    query.open();
+    EXPECT_EQ(query.field("name").asString(), "Lyon");
+    EXPECT_EQ(query.field(1).asString(), "Lyon");
+    EXPECT_EQ(query.field("CODE").asString(), "AB   ");  // CHAR keeps its padding
+    EXPECT_EQ(query.field("AMOUNT").asString(), "12.50");
+    EXPECT_EQ(query.field("AMOUNT").asInt32(), 12);
+    EXPECT_EQ(query.field("BIG").asInt64(), 5000000000);
+    EXPECT_THROW(query.field("BIG").asInt32(), ib::Error);
+    EXPECT_DOUBLE_EQ(query.field("D").asDateTime(), 45413.5);  // 2024-05-01 noon
+    EXPECT_EQ(query.field("D").asString(), "01/05/2024 12:00:00");
+    EXPECT_DOUBLE_EQ(query.field("R").asDateTime(), 1.25);
+    EXPECT_EQ(query.field("NOTE").asString(), "une note");
+    EXPECT_EQ(query.field("FLAG").asString(), "True");
+    EXPECT_FALSE(query.field("ID").isNull());
+    EXPECT_THROW(query.field("MISSING"), ib::Error);
+
+    query.next();
+    EXPECT_TRUE(query.field("NAME").isNull());
+    EXPECT_EQ(query.field("NAME").asString(), "");
+    EXPECT_EQ(query.field("AMOUNT").asInt32(), 0);
+    EXPECT_EQ(query.field("D").asDateTime(), 0);
+}
+
+TEST_F(InterBaseClientTest, TextToIntegerAcceptsOnlyWholeNumbers) {
+    EXPECT_EQ(ib::FieldValue::text("42").asInt32(), 42);
+    EXPECT_EQ(ib::FieldValue::text(" -7").asInt32(), -7);
+    for (const char* bad : {"", "4 2", "12abc", "x", "99999999999999999999", "3 "})
+        EXPECT_THROW(ib::FieldValue::text(bad).asInt32(), ib::Error) << bad;
+    EXPECT_THROW(ib::FieldValue::text("3000000000").asInt32(), ib::Error);
+}
+
+TEST_F(InterBaseClientTest, OpenFetchesAheadSoThatTheCountTellsOneRowFromSeveral) {
+    auto connection = connect();
+    ib::Query query(*connection);
+    query.setSql("SELECT N FROM MANY WHERE N <= :LAST ORDER BY N");
+    for (const auto& [last, expected] : {std::pair{0, 0}, {1, 1}, {2, 2}, {120, 50}}) {
+        query.close();
+        query.setParam("LAST", last);
+        query.open();
+        EXPECT_EQ(query.recordCount(), std::size_t(expected)) << last;
+        EXPECT_EQ(query.isEmpty(), last == 0);
+        EXPECT_EQ(query.eof(), last == 0);
+    }
+    std::vector<std::int32_t> seen;
+    for (; !query.eof(); query.next()) seen.push_back(query.field("N").asInt32());
+    ASSERT_EQ(seen.size(), 120u);
+    EXPECT_EQ(seen.front(), 1);
+    EXPECT_EQ(seen.back(), 120);
+    EXPECT_EQ(query.recordCount(), 120u);
+    EXPECT_EQ(query.field("N").asInt32(), 120);  // past the end the last row stays current
+}
+
+TEST_F(InterBaseClientTest, EmptyResultReadsAsNull) {
+    auto connection = connect();
+    ib::Query query(*connection);
+    query.setSql("SELECT ID, NAME FROM T WHERE ID < 0");
+    query.open();
+    EXPECT_TRUE(query.isEmpty());
+    EXPECT_TRUE(query.field("NAME").isNull());
+    EXPECT_EQ(query.field("ID").asInt32(), 0);
+}
+
+TEST_F(InterBaseClientTest, PreparedStatementRerunsWithNewParameters) {
+    auto connection = connect();
+    ib::Query query(*connection);
+    query.setSqlLines({"SELECT NAME FROM T", " WHERE ID = :ID AND :ID > 0"});
+    query.prepare();
+    ASSERT_TRUE(query.prepared());
+    query.setParam("id", std::int32_t(1));
+    query.open();
+    EXPECT_EQ(query.field(0).asString(), "Lyon");
+    query.close();
+    query.setParam("ID", "2");  // text is converted by the server
+    query.open();
+    EXPECT_TRUE(query.prepared());
+    EXPECT_EQ(query.recordCount(), 1u);
+    EXPECT_TRUE(query.field(0).isNull());
+    EXPECT_THROW(query.setParam("NOPE", 1), ib::Error);
+}
+
+TEST_F(InterBaseClientTest, EachStatementCommitsOnItsOwn) {
+    auto writer = connect();
+    ib::Query insert(*writer);
+    insert.setSql("INSERT INTO W (ID) VALUES (:ID);");  // a trailing ";" is accepted
+    insert.setParam("ID", 1);
+    insert.execute();
+    insert.setParam("ID", 1);
+    EXPECT_THROW(insert.execute(), ib::Error);  // duplicate key: rolled back
+    insert.setParam("ID", 2);
+    insert.execute();
+
+    auto reader = connect();
+    ib::Query select(*reader);
+    select.setSql("SELECT COUNT(*) FROM W");
+    select.open();
+    EXPECT_EQ(select.field(0).asInt32(), 2);
+    EXPECT_EQ(openTransactionsOf(*writer), 0);
+}
+
+TEST_F(InterBaseClientTest, SelectTransactionEndsOnceRowsAreReadOrClosed) {
+    auto connection = connect();
+    ib::Query query(*connection);
+    query.setSql("SELECT N FROM MANY");
+    query.open();  // 120 rows: the cursor stays open after the first rowset
+    EXPECT_EQ(openTransactionsOf(*connection), 1);
+    query.close();
+    EXPECT_EQ(openTransactionsOf(*connection), 0);
+
+    query.setSql("SELECT N FROM MANY WHERE N < 3");
+    query.open();  // every row fetched at open
+    EXPECT_EQ(openTransactionsOf(*connection), 0);
+}
+
+TEST_F(InterBaseClientTest, ExplicitTransactionIsLeftToItsOwner) {
+    auto connection = connect();
+    connection->open();
+    auto transaction = connection->newTransaction();
+    ib::Query query(*connection, transaction.get());
+    query.setSql("INSERT INTO W (ID) VALUES (100)");
+    query.execute();
+    EXPECT_TRUE(transaction->active());
+    transaction->rollback();
+
+    query.setSql("SELECT COUNT(*) FROM W WHERE ID = 100");
+    query.open();
+    EXPECT_EQ(query.field(0).asInt32(), 0);
+    query.close();
+    transaction->commit();
+}
+
+TEST_F(InterBaseClientTest, ReadOnlyConnectionRefusesWrites) {
+    auto connection = connect();
+    connection->setReadOnly(true);
+    ib::Query query(*connection);
+    query.setSql("SELECT COUNT(*) FROM T");
+    query.open();
+    EXPECT_EQ(query.field(0).asInt32(), 2);
+    query.setSql("INSERT INTO W (ID) VALUES (200)");
+    EXPECT_THAT([&] { query.execute(); },
+                testing::ThrowsMessage<ib::Error>(HasSubstr("read-only transaction")));
+}
+
+TEST_F(InterBaseClientTest, FailuresCarryTheEnginesCompleteMessage) {
+    auto connection = connect();
+    ib::Query query(*connection);
+    query.setSql("SELECT * FROM NO_SUCH_TABLE");
+    try {
+        query.open();
+        FAIL() << "no failure";
+    } catch (const ib::Error& e) {
+        EXPECT_THAT(e.what(), HasSubstr("Dynamic SQL Error\nSQL error code = -204\n"
+                                        "Table unknown\nNO_SUCH_TABLE"));
+        EXPECT_TRUE(e.hasEngineCode(isc_dsql_relation_err));
+    }
+    query.setSql("UPDATE T SET ID = ID");
+    EXPECT_THAT([&] { query.open(); },
+                testing::ThrowsMessage<ib::Error>(HasSubstr("returns no rows")));
+}
+
+TEST_F(InterBaseClientTest, AttachFailuresAreReportedAtFirstUse) {
+    ib::ConnectionParams wrongPassword = sysdbaParams(path);
+    wrongPassword.password = "nope";
+    ib::ConnectionParams missingFile = sysdbaParams(dir->file("missing.fdb"));
+    for (const auto& [params, text] :
+         {std::pair{wrongPassword, "password"}, {missingFile, "missing.fdb"}}) {
+        auto connection = ib::firebirdClient().newConnection(params);
+        ib::Query query(*connection);
+        query.setSql("SELECT 1 FROM RDB$DATABASE");
+        EXPECT_THAT([&] { query.open(); }, testing::ThrowsMessage<ib::Error>(HasSubstr(text)));
+        EXPECT_FALSE(connection->connected());
+    }
+}
+
+}  // namespace
