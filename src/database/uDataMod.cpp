@@ -4,19 +4,24 @@
 
 TDataMod::TDataMod(ib::Client& aClient) : fClient(aClient) {}
 
+// The connection takes its parameters from the definition now, so a definition removed by
+// another thread afterwards cannot break a connection already handed out.
 std::unique_ptr<ib::Connection> TDataMod::getNewConnexion(const std::string& aRef) {
-    if (!fRegistry.Find(aRef)) {
-        // A path holding "@" registers a definition under another name than aRef, so the
-        // connection fails at attach time, as any unreachable database does.
+    std::optional<TConnectionDef> def = fRegistry.Find(aRef);
+    if (!def) {
         const std::vector<std::string> pieces = SplitAt(aRef, '@');
-        CreateInFDManager(pieces.empty() ? std::string() : pieces[0],
-                          pieces.size() < 2 ? std::string() : pieces[1]);
+        TConnectionDef registered = MakeConnectionDef(pieces.empty() ? std::string() : pieces[0],
+                                                      pieces.size() < 2 ? std::string() : pieces[1]);
+        fRegistry.Add(registered);
+        // A path holding "@" registers a definition under another name than aRef: the
+        // connection then fails at attach time, as any unreachable database does.
+        if (registered.Name == aRef) def = std::move(registered);
     }
-    return fClient.newConnection([this, aRef] {
-        const std::optional<TConnectionDef> def = fRegistry.Find(aRef);
-        if (!def) throw ib::Error(fmt::format("Définition de connexion inconnue : {}", aRef));
-        return ConnectionParamsOf(*def);
-    });
+    if (!def)
+        return fClient.newConnection([aRef]() -> ib::ConnectionParams {
+            throw ib::Error(fmt::format("Définition de connexion inconnue : {}", aRef));
+        });
+    return fClient.newConnection(ConnectionParamsOf(*def));
 }
 
 std::unique_ptr<ib::Query> TDataMod::getNewQuery(ib::Connection& aConnection,

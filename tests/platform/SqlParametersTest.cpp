@@ -11,6 +11,8 @@ struct Case {
     std::vector<std::string> names;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class SqlParametersTest : public testing::TestWithParam<Case> {};
 
 TEST_P(SqlParametersTest, RewritesNamesOutsideLiteralsAndComments) {

@@ -30,7 +30,8 @@ StoreDatabase::StoreDatabase(std::string path)
     : fPath(std::move(path)), fConnection(ib::firebirdClient().newConnection(sysdbaParams(fPath))) {}
 
 StoreDatabase StoreDatabase::create(const std::string& path) {
-    ib::firebirdClient().createDatabase(sysdbaParams(path));
+    // 16 KiB pages allow the long composite keys of the replication tables in UTF-8.
+    ib::firebirdClient().createDatabase(sysdbaParams(path), 16384);
     StoreDatabase db(path);
     execAll(*db.fConnection, storeSchemaStatements());
     return db;
