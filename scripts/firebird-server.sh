@@ -4,7 +4,8 @@
 #
 #   firebird-server.sh start    start the server (idempotent); exit 0 when it accepts logins
 #   firebird-server.sh stop     stop the server this script started, if any
-#   firebird-server.sh status   exit 0 when the server accepts an authenticated login
+#   firebird-server.sh status   exit 0 when the server accepts the SYSDBA and TESSARO logins
+#   firebird-server.sh owned    exit 0 when a server started by this script is running
 set -euo pipefail
 
 PORT=3050
@@ -139,5 +140,6 @@ case "${1:-}" in
     start) start ;;
     stop) stop ;;
     status) status ;;
-    *) echo "usage: $0 start|stop|status" >&2; exit 2 ;;
+    owned) our_pid >/dev/null ;;
+    *) echo "usage: $0 start|stop|status|owned" >&2; exit 2 ;;
 esac
