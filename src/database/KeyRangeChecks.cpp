@@ -11,8 +11,9 @@ void NarrowFromMaximum(ib::Query& aQuery, std::int32_t& aValue) {
 }
 
 std::optional<TIdBounds> RangeOfBase(ib::Query& aQuery, const std::string& aBasIdent) {
-    aQuery.setSqlLines({"select bas_plage from genbases join k on k_id = bas_id and k_enabled = "
-                        "1 where bas_ident=:IDENT "});
+    aQuery.setSqlLines(
+        {"select bas_plage from genbases join k on k_id = bas_id and k_enabled = "
+         "1 where bas_ident=:IDENT "});
     aQuery.setParam("IDENT", aBasIdent);
     aQuery.open();
     const std::optional<TPlage> plage = ParsePlage(aQuery.field("bas_plage").asString());

@@ -9,8 +9,8 @@
 #include "platform/InterBaseClient.h"
 
 struct TSlice {
-    std::int64_t FMin = 0;    // first id of the slice
-    std::int64_t FMax = 0;    // first id past the slice
+    std::int64_t FMin = 0;     // first id of the slice
+    std::int64_t FMax = 0;     // first id past the slice
     std::int64_t FValue = -1;  // an id found in the slice, -1 while none
 };
 

@@ -10,8 +10,9 @@ std::unique_ptr<ib::Connection> TDataMod::getNewConnexion(const std::string& aRe
     std::optional<TConnectionDef> def = fRegistry.Find(aRef);
     if (!def) {
         const std::vector<std::string> pieces = SplitAt(aRef, '@');
-        TConnectionDef registered = MakeConnectionDef(pieces.empty() ? std::string() : pieces[0],
-                                                      pieces.size() < 2 ? std::string() : pieces[1]);
+        TConnectionDef registered =
+            MakeConnectionDef(pieces.empty() ? std::string() : pieces[0],
+                              pieces.size() < 2 ? std::string() : pieces[1]);
         fRegistry.Add(registered);
         // A path holding "@" registers a definition under another name than aRef: the
         // connection then fails at attach time, as any unreachable database does.
@@ -37,4 +38,6 @@ void TDataMod::CreateInFDManager(const std::string& aUser, const std::string& aF
     fRegistry.Add(MakeConnectionDef(aUser, aFile));
 }
 
-void TDataMod::FreeInfFDManager(const std::string& aRef) { fRegistry.Remove(aRef); }
+void TDataMod::FreeInfFDManager(const std::string& aRef) {
+    fRegistry.Remove(aRef);
+}

@@ -52,4 +52,6 @@ private:
 };
 
 // The connection key of the administrator, which every operation but the analysis uses.
-inline std::string SysdbaKey(const std::string& aDatabase) { return "SYSDBA@" + aDatabase; }
+inline std::string SysdbaKey(const std::string& aDatabase) {
+    return "SYSDBA@" + aDatabase;
+}

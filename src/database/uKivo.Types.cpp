@@ -19,7 +19,9 @@ std::string FirstCharacters(const std::string& aText, std::size_t aCount) {
     return aText;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Reads the run of digits that starts at or after aPos; none when there is none or it overflows.
 std::optional<std::int32_t> NextNumber(std::string_view aText, std::size_t& aPos) {
@@ -52,7 +54,9 @@ std::string LowerAsciiLetters(std::string_view aText) {
     return result;
 }
 
-void TDossierInfos::Init() { *this = TDossierInfos{}; }
+void TDossierInfos::Init() {
+    *this = TDossierInfos{};
+}
 
 std::string MakeNodeName(std::string_view aSender) {
     std::string s = LowerAsciiLetters(aSender);

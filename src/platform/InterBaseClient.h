@@ -103,7 +103,6 @@ class Statement {
 public:
     virtual ~Statement() = default;
     virtual void prepare(const std::string& sql, Transaction& transaction) = 0;
-    virtual std::size_t paramCount() const = 0;
     virtual const std::vector<ColumnInfo>& columns() const = 0;
     virtual bool returnsRows() const = 0;
     // Runs the statement; a row-returning one leaves its cursor open for `fetch`.

@@ -268,11 +268,17 @@ void Query::failStatement() {
     }
 }
 
-bool Query::isEmpty() const { return fFetchedCount == 0; }
+bool Query::isEmpty() const {
+    return fFetchedCount == 0;
+}
 
-bool Query::eof() const { return fEof; }
+bool Query::eof() const {
+    return fEof;
+}
 
-std::size_t Query::fieldCount() const { return fPrepared ? fStatement->columns().size() : 0; }
+std::size_t Query::fieldCount() const {
+    return fPrepared ? fStatement->columns().size() : 0;
+}
 
 std::size_t Query::columnIndex(std::string_view name) const {
     if (fPrepared) {
@@ -283,11 +289,12 @@ std::size_t Query::columnIndex(std::string_view name) const {
     throw Error(fmt::format("Field '{}' not found", name));
 }
 
-const FieldValue& Query::field(std::string_view name) const { return field(columnIndex(name)); }
+const FieldValue& Query::field(std::string_view name) const {
+    return field(columnIndex(name));
+}
 
 const FieldValue& Query::field(std::size_t position) const {
-    if (position >= fieldCount())
-        throw Error(fmt::format("Field index {} out of range", position));
+    if (position >= fieldCount()) throw Error(fmt::format("Field index {} out of range", position));
     if (fRows.empty()) return nullValue();
     return fRows[fRowIndex][position];
 }

@@ -105,24 +105,35 @@ FieldValue FieldValue::boolean(bool value) {
 
 std::string FieldValue::asString() const {
     switch (fKind) {
-        case Kind::Null: return {};
-        case Kind::Integer: return scaledIntegerText(fInteger, fScale);
-        case Kind::Real: return fmt::format("{}", fReal);
-        case Kind::Text: return fText;
-        case Kind::Timestamp: return dateTimeText(fReal);
-        case Kind::Boolean: return fInteger ? "True" : "False";
+        case Kind::Null:
+            return {};
+        case Kind::Integer:
+            return scaledIntegerText(fInteger, fScale);
+        case Kind::Real:
+            return fmt::format("{}", fReal);
+        case Kind::Text:
+            return fText;
+        case Kind::Timestamp:
+            return dateTimeText(fReal);
+        case Kind::Boolean:
+            return fInteger ? "True" : "False";
     }
     return {};
 }
 
 std::int64_t FieldValue::asInt64() const {
     switch (fKind) {
-        case Kind::Null: return 0;
-        case Kind::Integer: return fScale > 0 ? fInteger / powerOfTen(fScale) : fInteger;
+        case Kind::Null:
+            return 0;
+        case Kind::Integer:
+            return fScale > 0 ? fInteger / powerOfTen(fScale) : fInteger;
         case Kind::Real:
-        case Kind::Timestamp: return roundedToInteger(fReal);
-        case Kind::Text: return parseWholeNumber(fText);
-        case Kind::Boolean: return fInteger;
+        case Kind::Timestamp:
+            return roundedToInteger(fReal);
+        case Kind::Text:
+            return parseWholeNumber(fText);
+        case Kind::Boolean:
+            return fInteger;
     }
     return 0;
 }
@@ -137,12 +148,16 @@ std::int32_t FieldValue::asInt32() const {
 
 DateTime FieldValue::asDateTime() const {
     switch (fKind) {
-        case Kind::Null: return 0;
+        case Kind::Null:
+            return 0;
         case Kind::Timestamp:
-        case Kind::Real: return fReal;
+        case Kind::Real:
+            return fReal;
         case Kind::Integer:
-        case Kind::Boolean: return static_cast<DateTime>(asInt64());
-        case Kind::Text: break;
+        case Kind::Boolean:
+            return static_cast<DateTime>(asInt64());
+        case Kind::Text:
+            break;
     }
     throw Error(fmt::format("'{}' is not a valid date and time", fText));
 }

@@ -36,8 +36,11 @@ TEST(MakeConnectionDefTest, SplitsServerAndPathAndAddsKnownCredentials) {
         const TConnectionDef def = MakeConnectionDef(c.user, c.file);
         EXPECT_EQ(def.Name, std::string(c.user) + "@" + c.file);
         EXPECT_EQ(def.DriverName, "IB");
-        Params expected = {{"DriverID", "IB"},   {"Server", c.server}, {"Protocol", "TCPIP"},
-                           {"Port", "3050"},     {"Database", c.database}};
+        Params expected = {{"DriverID", "IB"},
+                           {"Server", c.server},
+                           {"Protocol", "TCPIP"},
+                           {"Port", "3050"},
+                           {"Database", c.database}};
         if (*c.password) {
             expected.emplace_back("User_Name", c.user);
             expected.emplace_back("Password", c.password);
@@ -95,7 +98,7 @@ TEST_F(DataModConnectionTest, UnusableKeysFailAtTheFirstStatement) {
     const auto at = dir->file("odd@name.fdb");
     const std::pair<std::string, std::string> cases[] = {
         {"SYSDBA@" + at, "Définition de connexion inconnue"},  // "@" in the path
-        {"OTHER@" + path, "password"},                          // no credentials sent
+        {"OTHER@" + path, "password"},                         // no credentials sent
         {"SYSDBA@" + path + ".missing", "No such file"},
     };
     for (const auto& [key, message] : cases) {
@@ -129,7 +132,8 @@ TEST_F(DataModConnectionTest, RegistryIsSafeWhileOtherThreadsConnect) {
     for (int t = 0; t < 3; ++t) {
         threads.emplace_back([&dataMod, t] {
             for (int i = 0; i < 2000; ++i) {
-                const std::string file = "/churn/" + std::to_string(t) + "/" + std::to_string(i % 7);
+                const std::string file =
+                    "/churn/" + std::to_string(t) + "/" + std::to_string(i % 7);
                 dataMod.CreateInFDManager("TESSARO", file);
                 EXPECT_TRUE(dataMod.Registry().Find("TESSARO@" + file));
                 dataMod.FreeInfFDManager("TESSARO@" + file);

@@ -111,9 +111,8 @@ TEST_F(StoreIdentityTest, AFailureKeepsWhatWasReadBeforeIt) {
 TEST_F(StoreIdentityTest, UnreadableDatabasesGiveTheInitialRecord) {
     testsupport::TempDir other;
     std::ofstream(other.file("not-a-database.fdb")) << "plain text, not a database\n";
-    for (const std::string& path :
-         {dir.file("missing.fdb"), other.file("not-a-database.fdb"), std::string(),
-          dir.file("with@sign.fdb")}) {
+    for (const std::string& path : {dir.file("missing.fdb"), other.file("not-a-database.fdb"),
+                                    std::string(), dir.file("with@sign.fdb")}) {
         const TDossierInfos infos = read(path);
         EXPECT_FALSE(infos.Isok) << path;
         EXPECT_EQ(infos.BAS_IDENT, -1) << path;

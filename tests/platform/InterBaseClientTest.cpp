@@ -28,8 +28,7 @@ protected:
              "NOTE BLOB SUB_TYPE TEXT, FLAG BOOLEAN)",
              "INSERT INTO T VALUES (1, 'Lyon', 'AB', 12.5, 5000000000, "
              "'2024-05-01 12:00:00', 1.25, 'une note', TRUE)",
-             "INSERT INTO T (ID) VALUES (2)",
-             "CREATE TABLE MANY (N INTEGER NOT NULL PRIMARY KEY)",
+             "INSERT INTO T (ID) VALUES (2)", "CREATE TABLE MANY (N INTEGER NOT NULL PRIMARY KEY)",
              "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 120) DO BEGIN "
              "INSERT INTO MANY VALUES (:I); I = I + 1; END END",
              "CREATE TABLE W (ID INTEGER NOT NULL PRIMARY KEY)"});

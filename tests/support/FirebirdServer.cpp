@@ -26,8 +26,9 @@ ib::ConnectionParams sysdbaParams(const std::string& databasePath) {
 ServerStopped::ServerStopped() {
     runServerScript("stop");
     if (runServerScript("status") == 0)
-        throw std::runtime_error("the Firebird server was not started by the test script, so it "
-                                 "cannot be stopped for this test");
+        throw std::runtime_error(
+            "the Firebird server was not started by the test script, so it "
+            "cannot be stopped for this test");
 }
 
 ServerStopped::~ServerStopped() {

@@ -95,8 +95,7 @@ constexpr SymTable SymTables[] = {
      "GROUPLET_ID, TRIGGER_ID, ROUTER_ID, APPLIES_WHEN"},
     {"SYM_LOAD_FILTER", "LOAD_FILTER_ID VARCHAR(50) NOT NULL, TARGET_TABLE_NAME VARCHAR(255)",
      "LOAD_FILTER_ID"},
-    {"SYM_LOCK", "LOCK_ACTION VARCHAR(50) NOT NULL, LOCKING_SERVER_ID VARCHAR(255)",
-     "LOCK_ACTION"},
+    {"SYM_LOCK", "LOCK_ACTION VARCHAR(50) NOT NULL, LOCKING_SERVER_ID VARCHAR(255)", "LOCK_ACTION"},
     {"SYM_PARAMETER",
      "EXTERNAL_ID VARCHAR(255) NOT NULL, NODE_GROUP_ID VARCHAR(50) NOT NULL, "
      "PARAM_KEY VARCHAR(80) NOT NULL, PARAM_VALUE BLOB SUB_TYPE TEXT",
@@ -190,10 +189,10 @@ std::vector<std::string> replicationSchemaStatements() {
         statements.push_back(fmt::format("CREATE TABLE {} ({}, CONSTRAINT {}_PK PRIMARY KEY ({}))",
                                          t.name, t.columns, t.name, t.primaryKey));
     for (const SymForeignKey& fk : SymForeignKeys)
-        statements.push_back(fmt::format("ALTER TABLE {} ADD CONSTRAINT {} FOREIGN KEY ({}) "
-                                         "REFERENCES {} ({})",
-                                         fk.table, fk.name, fk.columns, fk.target,
-                                         fk.targetColumns));
+        statements.push_back(
+            fmt::format("ALTER TABLE {} ADD CONSTRAINT {} FOREIGN KEY ({}) "
+                        "REFERENCES {} ({})",
+                        fk.table, fk.name, fk.columns, fk.target, fk.targetColumns));
     statements.push_back("CREATE SEQUENCE GEN_SYM_DATA_DATA_ID");
     statements.push_back(captureTrigger("SYM_ON_I_FOR_K", "K", "INSERT", "I"));
     statements.push_back(captureTrigger("SYM_ON_U_FOR_K", "K", "UPDATE", "U"));

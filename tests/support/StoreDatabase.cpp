@@ -27,7 +27,8 @@ void execAll(ib::Connection& connection, const std::vector<std::string>& stateme
 }
 
 StoreDatabase::StoreDatabase(std::string path)
-    : fPath(std::move(path)), fConnection(ib::firebirdClient().newConnection(sysdbaParams(fPath))) {}
+    : fPath(std::move(path)),
+      fConnection(ib::firebirdClient().newConnection(sysdbaParams(fPath))) {}
 
 StoreDatabase StoreDatabase::create(const std::string& path) {
     // 16 KiB pages allow the long composite keys of the replication tables in UTF-8.
@@ -37,7 +38,9 @@ StoreDatabase StoreDatabase::create(const std::string& path) {
     return db;
 }
 
-void StoreDatabase::exec(const std::string& sql) { fConnection->executeImmediate(sql); }
+void StoreDatabase::exec(const std::string& sql) {
+    fConnection->executeImmediate(sql);
+}
 
 std::int64_t StoreDatabase::scalar(const std::string& sql) {
     ib::Query query(*fConnection);
@@ -56,18 +59,20 @@ std::int32_t StoreDatabase::addDescriptionKey(bool enabled) {
 }
 
 void StoreDatabase::addKey(const KeyRow& key) {
-    exec(fmt::format("INSERT INTO K (K_ID, KRH_ID, K_VERSION, K_ENABLED, K_INSERTED, K_UPDATED, "
-                     "K_DELETED) VALUES ({}, {}, {}, {}, {}, {}, {})",
-                     key.id, key.krhId, key.version, key.enabled ? 1 : 0,
-                     sqlOrNull(key.inserted), sqlOrNull(key.updated), sqlOrNull(key.deleted)));
+    exec(
+        fmt::format("INSERT INTO K (K_ID, KRH_ID, K_VERSION, K_ENABLED, K_INSERTED, K_UPDATED, "
+                    "K_DELETED) VALUES ({}, {}, {}, {}, {}, {}, {})",
+                    key.id, key.krhId, key.version, key.enabled ? 1 : 0, sqlOrNull(key.inserted),
+                    sqlOrNull(key.updated), sqlOrNull(key.deleted)));
 }
 
 void StoreDatabase::addBase(const BaseRow& base) {
     const std::int32_t id = addDescriptionKey(base.enabled);
-    exec(fmt::format("INSERT INTO GENBASES (BAS_ID, BAS_IDENT, BAS_SENDER, BAS_NOMPOURNOUS, "
-                     "BAS_CENTRALE, BAS_GUID, BAS_PLAGE) VALUES ({}, {}, {}, {}, {}, {}, {})",
-                     id, sqlText(base.ident), sqlText(base.sender), sqlText(base.nomPourNous),
-                     base.centrale, sqlText(base.guid), sqlText(base.plage)));
+    exec(
+        fmt::format("INSERT INTO GENBASES (BAS_ID, BAS_IDENT, BAS_SENDER, BAS_NOMPOURNOUS, "
+                    "BAS_CENTRALE, BAS_GUID, BAS_PLAGE) VALUES ({}, {}, {}, {}, {}, {}, {})",
+                    id, sqlText(base.ident), sqlText(base.sender), sqlText(base.nomPourNous),
+                    base.centrale, sqlText(base.guid), sqlText(base.plage)));
 }
 
 void StoreDatabase::setBaseIdent(const std::string& value) {
@@ -82,9 +87,10 @@ void StoreDatabase::addVersion(const std::string& version, const std::string& da
 
 void StoreDatabase::addRegistrationUrl(const std::string& url, bool enabled) {
     const std::int32_t id = addDescriptionKey(enabled);
-    exec(fmt::format("INSERT INTO GENPARAM (PRM_ID, PRM_TYPE, PRM_CODE, PRM_STRING) "
-                     "VALUES ({}, 80, 1, {})",
-                     id, sqlText(url)));
+    exec(
+        fmt::format("INSERT INTO GENPARAM (PRM_ID, PRM_TYPE, PRM_CODE, PRM_STRING) "
+                    "VALUES ({}, 80, 1, {})",
+                    id, sqlText(url)));
 }
 
 void StoreDatabase::setGenerator(const std::string& name, std::int64_t value) {
@@ -97,9 +103,10 @@ void StoreDatabase::addReplicationObjects(const std::string& nodeId) {
 }
 
 void StoreDatabase::addNodeIdentity(const std::string& nodeId) {
-    exec(fmt::format("INSERT INTO SYM_NODE (NODE_ID, NODE_GROUP_ID, EXTERNAL_ID) "
-                     "VALUES ({}, 'magasin', {})",
-                     sqlText(nodeId), sqlText(nodeId)));
+    exec(
+        fmt::format("INSERT INTO SYM_NODE (NODE_ID, NODE_GROUP_ID, EXTERNAL_ID) "
+                    "VALUES ({}, 'magasin', {})",
+                    sqlText(nodeId), sqlText(nodeId)));
     exec(fmt::format("INSERT INTO SYM_NODE_IDENTITY (NODE_ID) VALUES ({})", sqlText(nodeId)));
 }
 

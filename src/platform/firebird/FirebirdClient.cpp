@@ -17,7 +17,8 @@ public:
     explicit ParameterBlock(char version) { fBytes.push_back(version); }
 
     void addText(char item, const std::string& value) {
-        if (value.size() > 255) throw Error(fmt::format("Connection parameter too long: {}", value));
+        if (value.size() > 255)
+            throw Error(fmt::format("Connection parameter too long: {}", value));
         fBytes.push_back(item);
         fBytes.push_back(static_cast<char>(value.size()));
         fBytes.append(value);

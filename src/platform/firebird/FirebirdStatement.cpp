@@ -95,7 +95,6 @@ public:
         }
     }
 
-    std::size_t paramCount() const override { return std::size_t(fInputCount); }
     const std::vector<ColumnInfo>& columns() const override { return fColumns; }
 
     bool returnsRows() const override {
@@ -191,7 +190,9 @@ private:
     void bindValue(XSQLVAR& v, const ParamValue& p, short index) {
         *v.sqlind = 0;
         switch (p.kind) {
-            case ParamValue::Kind::Null: *v.sqlind = -1; return;
+            case ParamValue::Kind::Null:
+                *v.sqlind = -1;
+                return;
             case ParamValue::Kind::Text:
                 if (p.text.size() > 32767) throw Error("Parameter text longer than 32767 bytes");
                 fInputTexts[std::size_t(index)] = p.text;
@@ -223,19 +224,26 @@ private:
         if ((v.sqltype & 1) && *v.sqlind < 0) return FieldValue::null();
         const char* data = v.sqldata;
         switch (v.sqltype & ~1) {
-            case SQL_TEXT: return FieldValue::text(fixedLengthText(v));
+            case SQL_TEXT:
+                return FieldValue::text(fixedLengthText(v));
             case SQL_VARYING: {
                 short length = 0;
                 std::memcpy(&length, data, sizeof length);
                 return FieldValue::text(std::string(data + sizeof length, std::size_t(length)));
             }
-            case SQL_SHORT: return FieldValue::integer(load<ISC_SHORT>(data), -v.sqlscale);
-            case SQL_LONG: return FieldValue::integer(load<ISC_LONG>(data), -v.sqlscale);
-            case SQL_INT64: return FieldValue::integer(load<ISC_INT64>(data), -v.sqlscale);
-            case SQL_FLOAT: return FieldValue::real(load<float>(data));
+            case SQL_SHORT:
+                return FieldValue::integer(load<ISC_SHORT>(data), -v.sqlscale);
+            case SQL_LONG:
+                return FieldValue::integer(load<ISC_LONG>(data), -v.sqlscale);
+            case SQL_INT64:
+                return FieldValue::integer(load<ISC_INT64>(data), -v.sqlscale);
+            case SQL_FLOAT:
+                return FieldValue::real(load<float>(data));
             case SQL_DOUBLE:
-            case SQL_D_FLOAT: return FieldValue::real(load<double>(data));
-            case SQL_BOOLEAN: return FieldValue::boolean(load<FB_BOOLEAN>(data) != 0);
+            case SQL_D_FLOAT:
+                return FieldValue::real(load<double>(data));
+            case SQL_BOOLEAN:
+                return FieldValue::boolean(load<FB_BOOLEAN>(data) != 0);
             case SQL_TIMESTAMP: {
                 const auto ts = load<ISC_TIMESTAMP>(data);
                 return FieldValue::timestamp(double(ts.timestamp_date) - DaysFrom1858To1899 +
@@ -245,8 +253,10 @@ private:
                 return FieldValue::timestamp(double(load<ISC_DATE>(data)) - DaysFrom1858To1899);
             case SQL_TYPE_TIME:
                 return FieldValue::timestamp(double(load<ISC_TIME>(data)) / TimeUnitsPerDay);
-            case SQL_BLOB: return FieldValue::text(readBlob(load<ISC_QUAD>(data)));
-            default: break;
+            case SQL_BLOB:
+                return FieldValue::text(readBlob(load<ISC_QUAD>(data)));
+            default:
+                break;
         }
         throw Error(fmt::format("Unsupported column type {} for {}", v.sqltype & ~1,
                                 std::string(v.aliasname, std::size_t(v.aliasname_length))));
@@ -256,9 +266,9 @@ private:
     // readers expect it padded to n characters, as a single-byte client would see it.
     static std::string fixedLengthText(const XSQLVAR& v) {
         std::string text(v.sqldata, std::size_t(v.sqllen));
-        const int bytesPerCharacter = (v.sqlsubtype & 0xFF) == CharsetUtf8          ? 4
+        const int bytesPerCharacter = (v.sqlsubtype & 0xFF) == CharsetUtf8         ? 4
                                       : (v.sqlsubtype & 0xFF) == CharsetUnicodeFss ? 3
-                                                                                    : 1;
+                                                                                   : 1;
         if (bytesPerCharacter == 1) return text;
         const std::size_t characters = std::size_t(v.sqllen) / std::size_t(bytesPerCharacter);
         text.erase(text.find_last_not_of(' ') + 1);
