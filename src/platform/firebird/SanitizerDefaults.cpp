@@ -1,5 +1,4 @@
-// Options the sanitizers read at start-up, compiled into every test program so that a test
-// run directly behaves as under CTest.
+// Options the sanitizers read at start-up, compiled into every program of a sanitized build.
 
 extern "C" {
 
