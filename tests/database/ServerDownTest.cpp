@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "FirebirdServer.h"
+#include "IdentityRead.h"
 #include "StoreDatabase.h"
 #include "TempDir.h"
 #include "database/uDataMod.h"
@@ -21,10 +22,7 @@ TEST(ServerDownTest, EveryOperationBehavesAsForAnUnreachableDatabase) {
     const auto started = std::chrono::steady_clock::now();
     {
         testsupport::ServerStopped stopped;
-        TDossierInfos infos;
-        infos.Init();
-        infos.DatabaseFile = path;
-        dataMod.Ouverture_IBFile(infos);
+        const TDossierInfos infos = testsupport::readIdentity(dataMod, path);
         EXPECT_FALSE(infos.Isok);
         EXPECT_EQ(infos.Nom, "");
         EXPECT_EQ(dataMod.KivoGetNodeIdentity(path), "");
@@ -37,9 +35,7 @@ TEST(ServerDownTest, EveryOperationBehavesAsForAnUnreachableDatabase) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
 
     // Back up: the same data module reads the database again.
-    TDossierInfos infos;
-    infos.DatabaseFile = path;
-    dataMod.Ouverture_IBFile(infos);
+    const TDossierInfos infos = testsupport::readIdentity(dataMod, path);
     EXPECT_TRUE(infos.Isok);
     EXPECT_EQ(infos.Nom, "demo");
 }

@@ -3,6 +3,7 @@
 
 #include <fstream>
 
+#include "IdentityRead.h"
 #include "StoreDatabase.h"
 #include "TempDir.h"
 #include "database/uDataMod.h"
@@ -39,13 +40,7 @@ protected:
         return db;
     }
 
-    TDossierInfos read(const std::string& path) {
-        TDossierInfos infos;
-        infos.Init();
-        infos.DatabaseFile = path;
-        dataMod.Ouverture_IBFile(infos);
-        return infos;
-    }
+    TDossierInfos read(const std::string& path) { return testsupport::readIdentity(dataMod, path); }
 
     testsupport::TempDir dir;
     TDataMod dataMod;

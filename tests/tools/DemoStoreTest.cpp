@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "IdentityRead.h"
 #include "TempDir.h"
 #include "database/uDataMod.h"
 
@@ -24,10 +25,7 @@ TEST(DemoStoreTest, BuildsAStoreThatReadsAsHealthy) {
     ASSERT_EQ(runDemoStore(path + " --keys 40000"), 0);
 
     TDataMod dataMod;
-    TDossierInfos infos;
-    infos.Init();
-    infos.DatabaseFile = path;
-    dataMod.Ouverture_IBFile(infos);
+    const TDossierInfos infos = testsupport::readIdentity(dataMod, path);
     ASSERT_TRUE(infos.Isok);
     EXPECT_EQ(infos.Nom, "demo");
     EXPECT_EQ(infos.BAS_IDENT, 1);
