@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/DateTimeCodec.h"
 #include "platform/InterBaseClient.h"
 
 namespace ib {
@@ -26,25 +27,6 @@ std::string scaledIntegerText(std::int64_t value, int scale) {
         negative ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : std::uint64_t(value);
     return fmt::format("{}{}.{:0{}}", negative ? "-" : "", magnitude / std::uint64_t(divisor),
                        magnitude % std::uint64_t(divisor), scale);
-}
-
-// Days since 30 December 1899 to "dd/mm/yyyy hh:nn:ss".
-std::string dateTimeText(DateTime value) {
-    // 719468 shifts the Unix-style civil algorithm's epoch (0000-03-01) to 1899-12-30.
-    const double wholeDays = std::floor(value);
-    std::int64_t days = static_cast<std::int64_t>(wholeDays) - 25569 + 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t mp = (5 * dayOfYear + 2) / 153;
-    const std::int64_t day = dayOfYear - (153 * mp + 2) / 5 + 1;
-    const std::int64_t month = mp < 10 ? mp + 3 : mp - 9;
-    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    const auto seconds = static_cast<std::int64_t>(std::llround((value - wholeDays) * 86400.0));
-    return fmt::format("{:02}/{:02}/{:04} {:02}:{:02}:{:02}", day, month, year, seconds / 3600,
-                       seconds / 60 % 60, seconds % 60);
 }
 
 // Whole-number text as the store application writes it: optional leading blanks, sign, digits.
@@ -114,7 +96,7 @@ std::string FieldValue::asString() const {
         case Kind::Text:
             return fText;
         case Kind::Timestamp:
-            return dateTimeText(fReal);
+            return platform::FormatDateTime(fReal, "/", ":");
         case Kind::Boolean:
             return fInteger ? "True" : "False";
     }

@@ -1,0 +1,15 @@
+# Stamps an executable with its file version (the four numbers of the project version) and
+# its descriptive texts, as a block that platform/VersionInfo reads back from the file.
+function(orvanta_version_block target description)
+  get_target_property(output_name ${target} OUTPUT_NAME)
+  if(NOT output_name)
+    set(output_name ${target})
+  endif()
+  set(ORVANTA_VB_FILE_NAME "${output_name}${CMAKE_EXECUTABLE_SUFFIX}")
+  set(ORVANTA_VB_INTERNAL_NAME "${output_name}")
+  set(ORVANTA_VB_DESCRIPTION "${description}")
+  set(ORVANTA_VB_VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.${PROJECT_VERSION_PATCH}.${PROJECT_VERSION_TWEAK}")
+  set(generated "${CMAKE_CURRENT_BINARY_DIR}/${target}_VersionBlock.cpp")
+  configure_file("${PROJECT_SOURCE_DIR}/cmake/VersionBlock.cpp.in" "${generated}" @ONLY)
+  target_sources(${target} PRIVATE "${generated}")
+endfunction()

@@ -1,0 +1,90 @@
+// The journal, the confirmation box, the enabling rules and the choose-database action.
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "app/DisplayFormats.h"
+#include "app/FieldColours.h"
+#include "app/MainFrm_KIVOBascule.h"
+#include "platform/Paths.h"
+
+namespace {
+
+std::string UpperAsciiLetters(std::string aText) {
+    for (char& c : aText)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return aText;
+}
+
+}  // namespace
+
+void TForm22::AddJournalLine(const std::string& aMessage) {
+    const std::string line = JournalLine(aMessage, platform::NowAsDateTime());
+    fJournal.push_back(line);
+    mLOG->appendPlainText(QString::fromStdString(line));
+}
+
+bool TForm22::AskConfirmation(const std::string& aQuestion) {
+    platform::MessageBoxRequest request;
+    request.title = "Confirmation";
+    request.text = aQuestion;
+    request.icon = platform::DialogIcon::Question;
+    request.buttons = platform::DialogButtons::OkCancel;
+    request.defaultButton = 1;  // Cancel: a stray Enter must not confirm a destructive action
+    return fDialogs.messageBox(request) == platform::DialogResult::Ok;
+}
+
+void TForm22::DisableActions() {
+    for (const char* name : {"BChoixBase", "BShowGENERATORS", "BClean", "BGrant", "BCleanDirs"})
+        Button(name)->setEnabled(false);
+}
+
+void TForm22::ApplyActionRules() {
+    Button("BChoixBase")->setEnabled(true);
+    Button("BShowGENERATORS")->setEnabled(true);
+    Button("BCleanDirs")->setEnabled(!Field("edtKIVODIR")->text().isEmpty());
+    Button("BClean")->setEnabled(true);
+
+    QLineEdit* database = Field("edtDATABASEFILE");
+    if (platform::ExtractFileName(UpperAsciiLetters(database->text().toStdString())) == "TESSARO.IB") {
+        AddJournalLine(
+            "Interdiction de nettoyer les TABLES SYMDS si le fichier est TESSARO.IB car trop "
+            "dangereux (peut supprimer toute la configuration de la réplication sur tous les "
+            "noeuds)");
+        Button("BClean")->setEnabled(false);
+        SetFieldColour(database, FieldColour::Red);
+    }
+
+    const QString state = Field("edtKIVOEtat")->text();
+    if (!state.isEmpty() && state != "Stopped") {
+        AddJournalLine("Interdiction de nettoyer les TABLES SYMDS si le service KIVO tourne");
+        Button("BClean")->setEnabled(false);
+        Button("BCleanDirs")->setEnabled(false);
+    }
+    Button("BGrant")->setEnabled(true);
+}
+
+void TForm22::BChoixBaseClick() {
+    const std::optional<std::string> path = fDialogs.openFile();
+    if (!path) return;
+    ChooseDatabase(*path);
+}
+
+void TForm22::ChooseDatabase(const std::string& aPath) {
+    SetText("edtDATABASEFILE", aPath);
+    RefreshDatabasePanel(Field("edtDATABASEFILE")->text().toStdString());
+    ApplyActionRules();
+}
+
+void TForm22::RunGuarded(const std::function<void()>& aAction) {
+    try {
+        aAction();
+    } catch (const std::exception& e) {
+        ReportFailure(e.what());
+    }
+}
+
+void TForm22::ReportFailure(const std::string& aMessage) {
+    if (!fFirstFailure) fFirstFailure = aMessage;
+    fDialogs.showError(aMessage);
+}

@@ -1,0 +1,65 @@
+// The one window of the program: the database panel, the service panel, the journal and the
+// action buttons.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "database/uDataMod.h"
+#include "platform/Dialogs.h"
+
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QGroupBox;
+
+class TForm22 : public QWidget {
+    Q_OBJECT
+
+public:
+    TForm22(TDataMod& aDataMod, platform::Dialogs& aDialogs, QWidget* aParent = nullptr);
+
+    // Operations shared by the actions.
+    void AddJournalLine(const std::string& aMessage);
+    bool AskConfirmation(const std::string& aQuestion);
+    void DisableActions();
+    void ApplyActionRules();
+    void RefreshDatabasePanel(const std::string& aPath);
+
+    // The choose-database action, with the path the dialog returned.
+    void BChoixBaseClick();
+    void ChooseDatabase(const std::string& aPath);
+
+    // The top-level handler: a failure escaping `aAction` goes to the error box and the window
+    // stays as the action left it.
+    void RunGuarded(const std::function<void()>& aAction);
+    void ReportFailure(const std::string& aMessage);
+
+    const std::vector<std::string>& Bases() const { return FBases; }
+    const std::vector<std::string>& JournalLines() const { return fJournal; }
+    const std::optional<std::string>& FirstFailure() const { return fFirstFailure; }
+
+private:
+    void FormCreate();
+    void BuildTopBar();
+    void BuildDatabaseGroup(QGroupBox* aGroup);
+    void BuildMovementPage(QWidget* aPage, const char* aPrefix, bool aTipOnDeleted);
+    void BuildServiceGroup(QGroupBox* aGroup);
+    void BuildActionGroup(QGroupBox* aGroup);
+    void ShowMovement(const TMvtRozi& aMovement, const char* aPrefix);
+    void CheckGeneralId(const TDossierInfos& aInfos);
+    QLineEdit* Field(const char* aName) const;
+    QPushButton* Button(const char* aName) const;
+    void SetText(const char* aField, const std::string& aText);
+
+    TDataMod& fDataMod;
+    platform::Dialogs& fDialogs;
+    std::vector<std::string> FBases;
+    std::vector<std::string> fJournal;
+    std::optional<std::string> fFirstFailure;
+    QPlainTextEdit* mLOG = nullptr;
+};

@@ -1,0 +1,16 @@
+// Path rules of the platform the program runs on.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+inline constexpr char PathDelimiter = '/';
+
+// The part after the last path delimiter (the whole text when there is none).
+std::string ExtractFileName(const std::string& path);
+
+// The running program's own executable.
+std::string RunningExecutablePath();
+
+}  // namespace platform

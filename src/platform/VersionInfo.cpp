@@ -1,0 +1,93 @@
+#include "platform/VersionInfo.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+// The block starts with this marker line. The reader holds it reversed and turns it round at
+// run time, so that a program reading version blocks does not seem to carry one itself.
+std::string blockMarker() {
+    std::string marker = "\n1 KCOLB NOISREV ATNAVRO\x7f";
+    std::reverse(marker.begin(), marker.end());
+    return marker;
+}
+
+bool parseFixedVersion(const std::string& text, unsigned (&parts)[4]) {
+    const char* p = text.data();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && (p == end || *p++ != '.')) return false;
+        const auto [next, error] = std::from_chars(p, end, parts[i]);
+        if (error != std::errc() || parts[i] > 0xFFFF) return false;
+        p = next;
+    }
+    return p == end;
+}
+
+void assignText(TInfoSurExe& texts, const std::string& key, const std::string& value) {
+    std::string* const fields[] = {&texts.FileDescription, &texts.CompanyName,
+                                   &texts.FileVersion,     &texts.InternalName,
+                                   &texts.LegalCopyright,  &texts.OriginalFileName,
+                                   &texts.ProductName,     &texts.ProductVersion};
+    const char* const names[] = {"FileDescription", "CompanyName",      "FileVersion",
+                                 "InternalName",    "LegalCopyright",   "OriginalFileName",
+                                 "ProductName",     "ProductVersion"};
+    for (std::size_t i = 0; i < std::size(names); ++i)
+        if (key == names[i]) *fields[i] = value;
+}
+
+// "Key=value" lines after the marker, up to the NUL that ends the block. The fixed version
+// line is required; the texts are optional.
+std::optional<VersionBlock> parseBlock(const std::string& body) {
+    VersionBlock block;
+    bool fixedSeen = false;
+    std::istringstream lines(body);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) return std::nullopt;
+        const std::string key = line.substr(0, equals);
+        const std::string value = line.substr(equals + 1);
+        if (key == "FixedFileVersion") {
+            if (!parseFixedVersion(value, block.fileVersion)) return std::nullopt;
+            fixedSeen = true;
+        } else {
+            assignText(block.texts, key, value);
+        }
+    }
+    if (!fixedSeen) return std::nullopt;
+    return block;
+}
+
+}  // namespace
+
+std::optional<VersionBlock> ReadVersionBlock(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    const std::string content{std::istreambuf_iterator<char>(file),
+                              std::istreambuf_iterator<char>()};
+    const std::string marker = blockMarker();
+    for (std::size_t at = content.find(marker); at != std::string::npos;
+         at = content.find(marker, at + 1)) {
+        const std::size_t start = at + marker.size();
+        const std::size_t end = content.find('\0', start);
+        if (end == std::string::npos) break;
+        if (auto block = parseBlock(content.substr(start, end - start))) return block;
+    }
+    return std::nullopt;
+}
+
+std::string GetFileVersionText(const std::string& path) {
+    const std::optional<VersionBlock> block = ReadVersionBlock(path);
+    if (!block) return {};
+    const unsigned* v = block->fileVersion;
+    return fmt::format("{}.{}.{}.{}", v[0], v[1], v[2], v[3]);
+}
+
+}  // namespace platform

@@ -1,0 +1,122 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "ScriptedDialogs.h"
+#include "StoreDatabase.h"
+#include "TempDir.h"
+#include "app/FieldColours.h"
+#include "app/MainFrm_KIVOBascule.h"
+
+namespace {
+
+struct RunResult {
+    int exitCode = -1;
+    std::string output;
+};
+
+// Runs the program as a technician would over a remote shell: no display, no platform chosen.
+RunResult runOrvanta(const std::string& arguments) {
+    const std::string command = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " +
+                                std::string(ORVANTA_EXECUTABLE) + " " + arguments + " 2>/dev/null";
+    RunResult result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+    const int status = pclose(pipe);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+std::string withoutTimeStamp(const std::string& line) {
+    return line.substr(line.find(" : ") + 3);  // the tests run in the C locale
+}
+
+class ReportCommandTest : public testing::Test {
+protected:
+    testsupport::StoreDatabase createStore(const std::string& name) {
+        testsupport::StoreDatabase db = testsupport::StoreDatabase::create(dir.file(name));
+        db.setBaseIdent("1");
+        db.addBase({"0", "SERVEUR_SIEGE", "0-150", "DEMO", "", 1, true});
+        db.addBase({"1", "SERVEUR_LYON", "150-152", "", "{LYON}", 0, true});
+        db.addBase({"2", "SERVEUR_GRENOBLE", "152-154", "", "{GRE}", 0, true});
+        db.setGenerator("GENERAL_ID", 153'000'000);  // outside the range: one warning
+        return db;
+    }
+
+    testsupport::TempDir dir;
+};
+
+TEST_F(ReportCommandTest, ReportMatchesTheWindowsOwnState) {
+    testsupport::StoreDatabase db = createStore("report.fdb");
+    const RunResult run = runOrvanta("--report " + db.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const nlohmann::json report = nlohmann::json::parse(run.output);
+
+    TDataMod dataMod;
+    testsupport::ScriptedDialogs dialogs;
+    TForm22 window(dataMod, dialogs);
+    window.RunGuarded([&] { window.ChooseDatabase(db.path()); });
+
+    EXPECT_EQ(report["caption"], "Orvanta  -  Version " ORVANTA_VERSION);
+    for (const QLineEdit* field : window.findChildren<QLineEdit*>()) {
+        const auto& entry = report["fields"][field->objectName().toStdString()];
+        EXPECT_EQ(entry["text"], field->text().toStdString()) << field->objectName().toStdString();
+        EXPECT_EQ(entry["color"], FieldColourName(FieldColourOf(field)));
+    }
+    EXPECT_EQ(report["fields"].size(), window.findChildren<QLineEdit*>().size());
+    EXPECT_EQ(report["fields"]["edtGENERAL_ID"]["color"], "red");
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        const auto& entry = report["buttons"][button->objectName().toStdString()];
+        EXPECT_EQ(entry["enabled"], button->isEnabled()) << button->objectName().toStdString();
+        EXPECT_EQ(entry["visible"], !button->isHidden());
+    }
+    EXPECT_EQ(report["bases"], window.Bases());
+    ASSERT_EQ(report["journal"].size(), window.JournalLines().size());
+    for (std::size_t i = 0; i < window.JournalLines().size(); ++i)
+        EXPECT_EQ(withoutTimeStamp(report["journal"][i]), withoutTimeStamp(window.JournalLines()[i]));
+    ASSERT_EQ(report["journal"].size(), 2u);  // a store without replication tables
+    EXPECT_THAT(report["journal"][0].get<std::string>(),
+                testing::EndsWith("KivoGetNodeIdentity : Table SYM_NODE_IDENTITY inconnue"));
+    EXPECT_THAT(report["journal"][1].get<std::string>(),
+                testing::EndsWith("Attention GENERAL_ID pas dans la bonne plage"));
+    EXPECT_FALSE(report.contains("error"));
+}
+
+TEST_F(ReportCommandTest, ReportCarriesTheFailureAndSavesAScreenshot) {
+    testsupport::StoreDatabase db = createStore("failing.fdb");
+    db.exec("ALTER TABLE K ADD K_RATIO COMPUTED BY (1 / (K_ID - 151000000))");
+    db.setGenerator("GENERAL_ID", 150'000'000);
+    testsupport::KeyRow key;
+    key.id = 151'000'000;
+    db.addKey(key);
+    const std::string picture = dir.file("window.png");
+    const RunResult run = runOrvanta("--report " + db.path() + " --screenshot " + picture);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const nlohmann::json report = nlohmann::json::parse(run.output);
+    EXPECT_THAT(report["error"].get<std::string>(), testing::HasSubstr("divide by zero"));
+    EXPECT_EQ(report["buttons"]["BClean"]["enabled"], false);  // the action stopped there
+
+    const QImage image(QString::fromStdString(picture));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(742, 606));
+}
+
+TEST_F(ReportCommandTest, OnlyBadArgumentsEndWithStatusOne) {
+    EXPECT_EQ(runOrvanta("--help").exitCode, 0);
+    EXPECT_THAT(runOrvanta("--help").output, testing::HasSubstr("--report PATH"));
+    EXPECT_EQ(runOrvanta("--report").exitCode, 1);
+    EXPECT_EQ(runOrvanta("--unknown").exitCode, 1);
+    const RunResult missing = runOrvanta("--report " + dir.file("absent.fdb"));
+    EXPECT_EQ(missing.exitCode, 0);
+    EXPECT_EQ(nlohmann::json::parse(missing.output)["fields"]["edtDOSSIER"]["text"], "");
+}
+
+}  // namespace

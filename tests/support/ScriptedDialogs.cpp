@@ -1,0 +1,40 @@
+#include "ScriptedDialogs.h"
+
+namespace testsupport {
+namespace {
+
+template <typename T, typename Fallback>
+T takeFront(std::deque<T>& answers, Fallback fallback) {
+    if (answers.empty()) return fallback;
+    T answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+platform::DialogResult cancellingButton(platform::DialogButtons buttons) {
+    switch (buttons) {
+        case platform::DialogButtons::OkCancel: return platform::DialogResult::Cancel;
+        case platform::DialogButtons::YesNo: return platform::DialogResult::No;
+        case platform::DialogButtons::Ok: break;
+    }
+    return platform::DialogResult::Ok;
+}
+
+}  // namespace
+
+platform::DialogResult ScriptedDialogs::messageBox(const platform::MessageBoxRequest& request) {
+    messageRequests.push_back(request);
+    return takeFront(messageAnswers, cancellingButton(request.buttons));
+}
+
+std::optional<std::string> ScriptedDialogs::inputBox(const platform::InputBoxRequest& request) {
+    inputRequests.push_back(request);
+    return takeFront(inputAnswers, std::optional<std::string>());
+}
+
+std::optional<std::string> ScriptedDialogs::openFile() {
+    ++fileRequests;
+    return takeFront(fileAnswers, std::optional<std::string>());
+}
+
+}  // namespace testsupport
