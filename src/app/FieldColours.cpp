@@ -17,9 +17,12 @@ QColor normalColourOf(const QLineEdit* field) {
 
 QColor colourValue(const QLineEdit* field, FieldColour colour) {
     switch (colour) {
-        case FieldColour::Red: return QColor(255, 0, 0);
-        case FieldColour::Yellow: return QColor(255, 255, 0);
-        case FieldColour::Normal: break;
+        case FieldColour::Red:
+            return QColor(255, 0, 0);
+        case FieldColour::Yellow:
+            return QColor(255, 255, 0);
+        case FieldColour::Normal:
+            break;
     }
     return normalColourOf(field);
 }
@@ -39,9 +42,12 @@ FieldColour FieldColourOf(const QLineEdit* field) {
 
 std::string FieldColourName(FieldColour colour) {
     switch (colour) {
-        case FieldColour::Red: return "red";
-        case FieldColour::Yellow: return "yellow";
-        case FieldColour::Normal: break;
+        case FieldColour::Red:
+            return "red";
+        case FieldColour::Yellow:
+            return "yellow";
+        case FieldColour::Normal:
+            break;
     }
     return "normal";
 }

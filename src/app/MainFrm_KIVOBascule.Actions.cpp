@@ -46,7 +46,8 @@ void TForm22::ApplyActionRules() {
     Button("BClean")->setEnabled(true);
 
     QLineEdit* database = Field("edtDATABASEFILE");
-    if (platform::ExtractFileName(UpperAsciiLetters(database->text().toStdString())) == "TESSARO.IB") {
+    if (platform::ExtractFileName(UpperAsciiLetters(database->text().toStdString())) ==
+        "TESSARO.IB") {
         AddJournalLine(
             "Interdiction de nettoyer les TABLES SYMDS si le fichier est TESSARO.IB car trop "
             "dangereux (peut supprimer toute la configuration de la réplication sur tous les "

@@ -51,9 +51,9 @@ void TForm22::RefreshDatabasePanel(const std::string& aPath) {
     CheckGeneralId(infos);
 
     ShowMovement(fDataMod.KivoCheck_LAST_MVT(infos.DatabaseFile, "0"), "edtK");
-    ShowMovement(fDataMod.KivoCheck_LAST_MVT(infos.DatabaseFile,
-                                             Field("edtIDENT")->text().toStdString()),
-                 "edtLK");
+    ShowMovement(
+        fDataMod.KivoCheck_LAST_MVT(infos.DatabaseFile, Field("edtIDENT")->text().toStdString()),
+        "edtLK");
 }
 
 // Both bounds belong to the range. A failure of the key check is not caught: it ends the
@@ -64,8 +64,8 @@ void TForm22::CheckGeneralId(const TDossierInfos& aInfos) {
     const std::optional<TPlage> plage = ParsePlage(aInfos.BAS_PLAGE);
     const std::optional<TIdBounds> bounds = plage ? PlageIdBounds(*plage) : std::nullopt;
     if (!bounds) {
-        AddJournalLine(fmt::format(
-            "Plage \"{}\" illisible : GENERAL_ID n'est pas contrôlé", aInfos.BAS_PLAGE));
+        AddJournalLine(fmt::format("Plage \"{}\" illisible : GENERAL_ID n'est pas contrôlé",
+                                   aInfos.BAS_PLAGE));
         return;
     }
     // The generator is compared on its low 32 bits, as ids are 32-bit numbers.

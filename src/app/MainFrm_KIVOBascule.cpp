@@ -60,7 +60,9 @@ QPushButton* addButton(QWidget* parent, const char* name, const char* caption, Q
     return button;
 }
 
-void markAdministratorAction(QPushButton* button) { button->setIcon(AdministratorShieldIcon()); }
+void markAdministratorAction(QPushButton* button) {
+    button->setIcon(AdministratorShieldIcon());
+}
 
 }  // namespace
 
@@ -119,15 +121,19 @@ void TForm22::BuildTopBar() {
     QLineEdit* path = addField(bar, "edtDATABASEFILE", 48, 13, ClientWidth - 48 - 44);
     SetNormalIsWindowColour(path);
     auto* choose = addButton(bar, "BChoixBase", "...", QRect(ClientWidth - 38, 12, 30, 23));
-    connect(choose, &QPushButton::clicked, this, [this] { RunGuarded([this] { BChoixBaseClick(); }); });
+    connect(choose, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { BChoixBaseClick(); }); });
     layout()->addWidget(bar);
 }
 
 void TForm22::BuildDatabaseGroup(QGroupBox* aGroup) {
     const std::pair<const char*, const char*> rows[] = {
-        {"Dossier :", "edtDOSSIER"},        {"Sender :", "edtSENDER"},
-        {"Noeud calc Sender :", "edtNodeCalcSender"}, {"Node Identity :", "edtNodeIdentity"},
-        {"Plage :", "edtPLAGE"},            {"Ident :", "edtIDENT"},
+        {"Dossier :", "edtDOSSIER"},
+        {"Sender :", "edtSENDER"},
+        {"Noeud calc Sender :", "edtNodeCalcSender"},
+        {"Node Identity :", "edtNodeIdentity"},
+        {"Plage :", "edtPLAGE"},
+        {"Ident :", "edtIDENT"},
         {"GENERAL_ID :", "edtGENERAL_ID"},
     };
     int y = 18;
@@ -206,9 +212,13 @@ void TForm22::FormCreate() {
     Button("BChoixBase")->setEnabled(true);
 }
 
-QLineEdit* TForm22::Field(const char* aName) const { return findChild<QLineEdit*>(aName); }
+QLineEdit* TForm22::Field(const char* aName) const {
+    return findChild<QLineEdit*>(aName);
+}
 
-QPushButton* TForm22::Button(const char* aName) const { return findChild<QPushButton*>(aName); }
+QPushButton* TForm22::Button(const char* aName) const {
+    return findChild<QPushButton*>(aName);
+}
 
 void TForm22::SetText(const char* aField, const std::string& aText) {
     Field(aField)->setText(QString::fromStdString(aText));

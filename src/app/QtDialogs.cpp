@@ -15,11 +15,16 @@ namespace {
 
 QMessageBox::Icon qtIcon(DialogIcon icon) {
     switch (icon) {
-        case DialogIcon::Information: return QMessageBox::Information;
-        case DialogIcon::Question: return QMessageBox::Question;
-        case DialogIcon::Warning: return QMessageBox::Warning;
-        case DialogIcon::Error: return QMessageBox::Critical;
-        case DialogIcon::None: break;
+        case DialogIcon::Information:
+            return QMessageBox::Information;
+        case DialogIcon::Question:
+            return QMessageBox::Question;
+        case DialogIcon::Warning:
+            return QMessageBox::Warning;
+        case DialogIcon::Error:
+            return QMessageBox::Critical;
+        case DialogIcon::None:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -27,10 +32,12 @@ QMessageBox::Icon qtIcon(DialogIcon icon) {
 std::vector<std::pair<QMessageBox::StandardButton, DialogResult>> buttonsOf(DialogButtons buttons) {
     switch (buttons) {
         case DialogButtons::OkCancel:
-            return {{QMessageBox::Ok, DialogResult::Ok}, {QMessageBox::Cancel, DialogResult::Cancel}};
+            return {{QMessageBox::Ok, DialogResult::Ok},
+                    {QMessageBox::Cancel, DialogResult::Cancel}};
         case DialogButtons::YesNo:
             return {{QMessageBox::Yes, DialogResult::Yes}, {QMessageBox::No, DialogResult::No}};
-        case DialogButtons::Ok: break;
+        case DialogButtons::Ok:
+            break;
     }
     return {{QMessageBox::Ok, DialogResult::Ok}};
 }

@@ -71,12 +71,11 @@ int main(int argc, char* argv[]) {
     TDataMod dataMod;
     QtDialogs windowDialogs;
     HeadlessDialogs headlessDialogs;
-    platform::Dialogs& dialogs = options.report ? static_cast<platform::Dialogs&>(headlessDialogs)
-                                                : windowDialogs;
+    platform::Dialogs& dialogs =
+        options.report ? static_cast<platform::Dialogs&>(headlessDialogs) : windowDialogs;
     TForm22 window(dataMod, dialogs);
     windowDialogs.setOwner(&window);
-    application.setFailureHandler([&window](const std::string& message) {
-        window.ReportFailure(message);
-    });
+    application.setFailureHandler(
+        [&window](const std::string& message) { window.ReportFailure(message); });
     return options.report ? RunReport(window, options) : RunWindow(application, window, options);
 }

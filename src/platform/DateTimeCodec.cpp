@@ -43,7 +43,8 @@ std::int64_t daysFromCivil(int year, int month, int day) {
 CivilDateTime DecodeDateTime(DateTime value) {
     // Rounding to the second first keeps 23:59:59.6 from showing as 24:00:00.
     const auto totalSeconds = static_cast<std::int64_t>(std::llround(value * 86400.0));
-    const std::int64_t days = totalSeconds >= 0 ? totalSeconds / 86400 : (totalSeconds - 86399) / 86400;
+    const std::int64_t days =
+        totalSeconds >= 0 ? totalSeconds / 86400 : (totalSeconds - 86399) / 86400;
     const std::int64_t secondOfDay = totalSeconds - days * 86400;
     CivilDateTime civil = civilFromDays(days);
     civil.hour = int(secondOfDay / 3600);

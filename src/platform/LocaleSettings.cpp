@@ -44,12 +44,14 @@ void InitLocaleFromEnvironment() {
     std::setlocale(LC_NUMERIC, "C");
 }
 
-const LocaleSeparators& CurrentLocaleSeparators() { return gSeparators; }
+const LocaleSeparators& CurrentLocaleSeparators() {
+    return gSeparators;
+}
 
 std::string FormatThousands(long long value, const std::string& separator) {
     const bool negative = value < 0;
-    const unsigned long long magnitude =
-        negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    const unsigned long long magnitude = negative ? 0ULL - static_cast<unsigned long long>(value)
+                                                  : static_cast<unsigned long long>(value);
     const std::string digits = std::to_string(magnitude);
     std::string result;
     for (std::size_t i = 0; i < digits.size(); ++i) {

@@ -32,12 +32,11 @@ bool parseFixedVersion(const std::string& text, unsigned (&parts)[4]) {
 }
 
 void assignText(TInfoSurExe& texts, const std::string& key, const std::string& value) {
-    std::string* const fields[] = {&texts.FileDescription, &texts.CompanyName,
-                                   &texts.FileVersion,     &texts.InternalName,
-                                   &texts.LegalCopyright,  &texts.OriginalFileName,
-                                   &texts.ProductName,     &texts.ProductVersion};
-    const char* const names[] = {"FileDescription", "CompanyName",      "FileVersion",
-                                 "InternalName",    "LegalCopyright",   "OriginalFileName",
+    std::string* const fields[] = {
+        &texts.FileDescription, &texts.CompanyName,      &texts.FileVersion, &texts.InternalName,
+        &texts.LegalCopyright,  &texts.OriginalFileName, &texts.ProductName, &texts.ProductVersion};
+    const char* const names[] = {"FileDescription", "CompanyName",    "FileVersion",
+                                 "InternalName",    "LegalCopyright", "OriginalFileName",
                                  "ProductName",     "ProductVersion"};
     for (std::size_t i = 0; i < std::size(names); ++i)
         if (key == names[i]) *fields[i] = value;

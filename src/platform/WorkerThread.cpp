@@ -11,14 +11,18 @@ WorkerThread::~WorkerThread() {
     if (fThread.joinable()) fThread.join();
 }
 
-int WorkerThread::ActiveCount() { return sActive; }
+int WorkerThread::ActiveCount() {
+    return sActive;
+}
 
 void WorkerThread::Start() {
     ++sActive;
     fThread = std::thread([this] { Run(); });
 }
 
-void WorkerThread::Synchronize(const std::function<void()>& call) { fDispatcher.runBlocking(call); }
+void WorkerThread::Synchronize(const std::function<void()>& call) {
+    fDispatcher.runBlocking(call);
+}
 
 void WorkerThread::Run() {
     try {

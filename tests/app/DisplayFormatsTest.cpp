@@ -47,14 +47,17 @@ TEST(DisplayFormatsTest, DatesUseTheLocaleSeparatorsAndShowTheZeroDate) {
 }
 
 TEST(AppCommandLineTest, ReadsTheOptionsAndRefusesWhatItDoesNotKnow) {
-    const AppOptions report = ParseAppCommandLine({"--report", "/d/a.fdb", "--screenshot", "/t/a.png"});
+    const AppOptions report =
+        ParseAppCommandLine({"--report", "/d/a.fdb", "--screenshot", "/t/a.png"});
     EXPECT_EQ(report.report, "/d/a.fdb");
     EXPECT_EQ(report.screenshot, "/t/a.png");
     EXPECT_FALSE(report.database);
     EXPECT_TRUE(ParseAppCommandLine({"--help"}).help);
-    const std::vector<std::vector<std::string>> bad = {
-        {"--report"}, {"--database", ""}, {"--frobnicate"}, {"--screenshot", "x.png"},
-        {"--database", "a", "--report", "b"}};
+    const std::vector<std::vector<std::string>> bad = {{"--report"},
+                                                       {"--database", ""},
+                                                       {"--frobnicate"},
+                                                       {"--screenshot", "x.png"},
+                                                       {"--database", "a", "--report", "b"}};
     for (const auto& arguments : bad) EXPECT_THROW(ParseAppCommandLine(arguments), AppUsageError);
 }
 

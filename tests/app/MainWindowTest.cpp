@@ -7,10 +7,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 
-#include "StoreDatabase.h"
 #include "ScriptedDialogs.h"
+#include "StoreDatabase.h"
 #include "TempDir.h"
 #include "app/DisplayFormats.h"
 #include "app/FieldColours.h"
@@ -82,7 +84,8 @@ TEST_F(MainWindowTest, StartsWithOnlyTheChoiceAndTheConsoleEnabled) {
         {"BChoixBase", true}, {"BOpenIBCONSOLE", true}, {"BShowGENERATORS", false},
         {"BClean", false},    {"BCleanDirs", false},    {"BGrant", false},
         {"Button1", false},   {"BSTOPKIVO", false}};
-    for (const auto& [name, enabled] : states) EXPECT_EQ(button(name)->isEnabled(), enabled) << name;
+    for (const auto& [name, enabled] : states)
+        EXPECT_EQ(button(name)->isEnabled(), enabled) << name;
     EXPECT_TRUE(button("BSTOPKIVO")->isHidden());
     EXPECT_TRUE(button("Button4")->isHidden());
     // The test program carries no version block, so nothing follows the caption's prefix.
@@ -117,12 +120,12 @@ TEST_F(MainWindowTest, ShowsTheCaptionsAndLayoutOfTheWindow) {
     EXPECT_EQ(pages->tabText(1).toStdString(), "Dernier KRH_ID \"Local\"");
 
     std::vector<std::string> labels;
-    for (const QLabel* label : window.findChildren<QLabel*>()) labels.push_back(label->text().toStdString());
-    for (const char* expected : {"Base :", "Dossier :", "Sender :", "Noeud calc Sender :",
-                                 "Node Identity :", "Plage :", "Ident :", "GENERAL_ID :",
-                                 "Etat Service :", "Répertoire :", "Fichier :", "Noeud : ",
-                                 "Groupe : ", "K_ID", "KRH_ID", "K_VERSION", "K_INSERTED",
-                                 "K_UPDATED", "K_DELETED"})
+    for (const QLabel* label : window.findChildren<QLabel*>())
+        labels.push_back(label->text().toStdString());
+    for (const char* expected :
+         {"Base :", "Dossier :", "Sender :", "Noeud calc Sender :", "Node Identity :", "Plage :",
+          "Ident :", "GENERAL_ID :", "Etat Service :", "Répertoire :", "Fichier :", "Noeud : ",
+          "Groupe : ", "K_ID", "KRH_ID", "K_VERSION", "K_INSERTED", "K_UPDATED", "K_DELETED"})
         EXPECT_THAT(labels, testing::Contains(expected));
 
     const std::string tip =
@@ -166,8 +169,9 @@ TEST_F(MainWindowTest, HealthyStoreFillsThePanelWithoutWarning) {
     EXPECT_EQ(text("edtKVERSION"), "7");
     EXPECT_EQ(text("edtKDELETED"), DateDisplay(0));
     EXPECT_THAT(journal(), testing::IsEmpty());
-    EXPECT_THAT(window.Bases(), ElementsAre("SERVEUR_LYON (1) 150-152", "SERVEUR_GRENOBLE (2) 152-154",
-                                            "PORTABLE2-SYNC (3) 154-156"));
+    EXPECT_THAT(window.Bases(),
+                ElementsAre("SERVEUR_LYON (1) 150-152", "SERVEUR_GRENOBLE (2) 152-154",
+                            "PORTABLE2-SYNC (3) 154-156"));
     for (const char* name : {"BChoixBase", "BShowGENERATORS", "BClean", "BGrant"})
         EXPECT_TRUE(button(name)->isEnabled()) << name;
     EXPECT_FALSE(button("BCleanDirs")->isEnabled());  // no service folder known
@@ -199,7 +203,8 @@ TEST_F(MainWindowTest, GeneralIdWarningsComeInTheirOrder) {
         const std::vector<std::string> all = journal();
         EXPECT_EQ(std::vector<std::string>(all.begin() + long(before), all.end()), c.warnings)
             << c.generalId;
-        EXPECT_EQ(colour("edtGENERAL_ID"), c.warnings.empty() ? FieldColour::Normal : FieldColour::Red)
+        EXPECT_EQ(colour("edtGENERAL_ID"),
+                  c.warnings.empty() ? FieldColour::Normal : FieldColour::Red)
             << c.generalId;
     }
 }
@@ -222,6 +227,30 @@ TEST_F(MainWindowTest, MissingPiecesShowDefaultsAndAYellowNodeIdentity) {
                                        "Plage \"\" illisible : GENERAL_ID n'est pas contrôlé"));
     EXPECT_TRUE(window.Bases().empty());
     EXPECT_TRUE(button("BGrant")->isEnabled());  // the window stays usable
+}
+
+TEST_F(MainWindowTest, PathsWithBlanksAndAccentsWork) {
+    const std::string folder = dir.file("Magasin de Lyon é");
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::all);
+    StoreDatabase db = StoreDatabase::create(folder + "/base ñ.fdb");
+    db.addBase({"0", "SERVEUR_SIEGE", "0-150", "Démo", "", 1, true});
+    choose(db.path());
+    EXPECT_EQ(text("edtDATABASEFILE"), db.path());
+    EXPECT_EQ(text("edtDOSSIER"), "démo");  // only A to Z are lowered
+}
+
+TEST_F(MainWindowTest, AFileThatIsNoDatabaseLeavesTheWindowUsable) {
+    const std::string path = dir.file("notes.fdb");
+    std::ofstream(path) << "not a database\n";
+    choose(path);
+    EXPECT_EQ(text("edtDOSSIER"), "");
+    EXPECT_EQ(text("edtIDENT"), "-1");
+    EXPECT_EQ(text("edtNodeIdentity"), "");
+    EXPECT_EQ(colour("edtNodeIdentity"), FieldColour::Normal);
+    EXPECT_THAT(journal(), ElementsAre("Plage \"\" illisible : GENERAL_ID n'est pas contrôlé"));
+    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(button("BChoixBase")->isEnabled());
 }
 
 TEST_F(MainWindowTest, AMissingPathKeepsThePreviousValues) {
@@ -284,9 +313,10 @@ TEST_F(MainWindowTest, ServiceStateRefusesBothCleanupsAfterTheFileRefusal) {
     window.findChild<QLineEdit*>("edtKIVODIR")->setText("/opt/kivo");
     window.findChild<QLineEdit*>("edtKIVOEtat")->setText("Running");
     window.ChooseDatabase("/data/TESSARO.IB");
-    EXPECT_THAT(journal(),
-                ElementsAre(testing::StartsWith("Interdiction de nettoyer les TABLES SYMDS si le fichier"),
-                            "Interdiction de nettoyer les TABLES SYMDS si le service KIVO tourne"));
+    EXPECT_THAT(
+        journal(),
+        ElementsAre(testing::StartsWith("Interdiction de nettoyer les TABLES SYMDS si le fichier"),
+                    "Interdiction de nettoyer les TABLES SYMDS si le service KIVO tourne"));
     EXPECT_FALSE(button("BClean")->isEnabled());
     EXPECT_FALSE(button("BCleanDirs")->isEnabled());
 

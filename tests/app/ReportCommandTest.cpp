@@ -29,7 +29,8 @@ RunResult runOrvanta(const std::string& arguments) {
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
     char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        result.output.append(buffer, n);
     const int status = pclose(pipe);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
@@ -81,7 +82,8 @@ TEST_F(ReportCommandTest, ReportMatchesTheWindowsOwnState) {
     EXPECT_EQ(report["bases"], window.Bases());
     ASSERT_EQ(report["journal"].size(), window.JournalLines().size());
     for (std::size_t i = 0; i < window.JournalLines().size(); ++i)
-        EXPECT_EQ(withoutTimeStamp(report["journal"][i]), withoutTimeStamp(window.JournalLines()[i]));
+        EXPECT_EQ(withoutTimeStamp(report["journal"][i]),
+                  withoutTimeStamp(window.JournalLines()[i]));
     ASSERT_EQ(report["journal"].size(), 2u);  // a store without replication tables
     EXPECT_THAT(report["journal"][0].get<std::string>(),
                 testing::EndsWith("KivoGetNodeIdentity : Table SYM_NODE_IDENTITY inconnue"));

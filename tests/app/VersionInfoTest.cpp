@@ -19,7 +19,8 @@ std::string block(const std::string& lines) {
 
 TEST(VersionInfoTest, ReadsTheVersionStampedIntoTheProgram) {
     EXPECT_EQ(platform::GetFileVersionText(ORVANTA_EXECUTABLE), ORVANTA_VERSION);
-    const std::optional<platform::VersionBlock> stamped = platform::ReadVersionBlock(ORVANTA_EXECUTABLE);
+    const std::optional<platform::VersionBlock> stamped =
+        platform::ReadVersionBlock(ORVANTA_EXECUTABLE);
     ASSERT_TRUE(stamped);
     EXPECT_EQ(stamped->texts.OriginalFileName, "orvanta");
     EXPECT_EQ(stamped->texts.FileVersion, ORVANTA_VERSION);
@@ -31,14 +32,16 @@ TEST(VersionInfoTest, ReadsTheVersionStampedIntoTheProgram) {
 TEST(VersionInfoTest, FindsABlockAnywhereAndRejectsDamagedOnes) {
     testsupport::TempDir dir;
     const std::pair<std::string, std::string> cases[] = {
-        {std::string(5000, 'x') + block("FixedFileVersion=20.1.12.519\nOriginalFileName=Orvanta.exe\n") + "tail",
+        {std::string(5000, 'x') +
+             block("FixedFileVersion=20.1.12.519\nOriginalFileName=Orvanta.exe\n") + "tail",
          "20.1.12.519"},
         {block("FileDescription=sans version\n"), ""},
         {block("FixedFileVersion=1.2.3\n"), ""},
         {block("FixedFileVersion=1.2.3.70000\n"), ""},
         {block("FixedFileVersion=1.2.3.4"), "1.2.3.4"},  // the last line needs no line end
         {"plain text without any block", ""},
-        {block("FixedFileVersion=9.9.9.9\nbroken line\n") + block("FixedFileVersion=1.0.0.7\n"), "1.0.0.7"},
+        {block("FixedFileVersion=9.9.9.9\nbroken line\n") + block("FixedFileVersion=1.0.0.7\n"),
+         "1.0.0.7"},
     };
     int n = 0;
     for (const auto& [content, expected] : cases) {

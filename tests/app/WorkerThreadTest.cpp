@@ -31,7 +31,9 @@ public:
                            ++seen.completions;
                            seen.bodyEndedBeforeCompletion = seen.bodyEnded;
                        }),
-          fSeen(seen), fLines(lines), fPause(pause) {}
+          fSeen(seen),
+          fLines(lines),
+          fPause(pause) {}
     ~CountingWorker() override { fSeen.destroyed = true; }
 
 protected:

@@ -13,9 +13,12 @@ T takeFront(std::deque<T>& answers, Fallback fallback) {
 
 platform::DialogResult cancellingButton(platform::DialogButtons buttons) {
     switch (buttons) {
-        case platform::DialogButtons::OkCancel: return platform::DialogResult::Cancel;
-        case platform::DialogButtons::YesNo: return platform::DialogResult::No;
-        case platform::DialogButtons::Ok: break;
+        case platform::DialogButtons::OkCancel:
+            return platform::DialogResult::Cancel;
+        case platform::DialogButtons::YesNo:
+            return platform::DialogResult::No;
+        case platform::DialogButtons::Ok:
+            break;
     }
     return platform::DialogResult::Ok;
 }
