@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace platform {
@@ -64,13 +63,21 @@ std::optional<VersionBlock> parseBlock(const std::string& body) {
     return block;
 }
 
+std::optional<std::string> fileContent(const std::string& path) {
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) return std::nullopt;
+    std::string content(static_cast<std::size_t>(file.tellg()), '\0');
+    file.seekg(0);
+    if (!file.read(content.data(), std::streamsize(content.size()))) return std::nullopt;
+    return content;
+}
+
 }  // namespace
 
 std::optional<VersionBlock> ReadVersionBlock(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    const std::string content{std::istreambuf_iterator<char>(file),
-                              std::istreambuf_iterator<char>()};
+    const std::optional<std::string> read = fileContent(path);
+    if (!read) return std::nullopt;
+    const std::string& content = *read;
     const std::string marker = blockMarker();
     for (std::size_t at = content.find(marker); at != std::string::npos;
          at = content.find(marker, at + 1)) {
