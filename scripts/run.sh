@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Runs Orvanta on a demo store: set-up, build, the demo store (made once, reused afterwards),
-# then the window. Without a display the window is drawn offscreen: its picture is saved and
-# its state printed. Stops the Firebird server at the end only if this run started it.
+# Runs Orvanta on a demo store: set-up, build, the demo store and its replication installation
+# (made once, reused afterwards), then the window. Without a display the window is drawn
+# offscreen: its picture is saved and its state printed. Stops the Firebird server at the end
+# only if this run started it.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ORVANTA_RUN_BUILD_DIR:-$root/build/run}
 demo_dir=${ORVANTA_DEMO_DIR:-/var/lib/orvanta-demo}
-demo=$demo_dir/demo.fdb
+store_root=$demo_dir/Tessaro
+demo=$store_root/Data/demo.fdb
 
 source "$root/scripts/server-guard.sh"
 guard_server "$root"
@@ -15,12 +17,15 @@ guard_server "$root"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 cmake --build "$build" -j2
 
+if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo -n); fi
 if [ ! -f "$demo" ]; then
-    if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo -n); fi
     # The server opens the database as user firebird, so the folder must be theirs.
-    "${sudo[@]}" install -d -o firebird -g firebird -m 0775 "$demo_dir"
+    "${sudo[@]}" install -d -o firebird -g firebird -m 0775 "$(dirname "$demo")"
     "$build/tools/demo_store/orvanta-demo-store" "$demo"
 fi
+# The demo store's own replication service, its files and registry value.
+"${sudo[@]}" "$root/scripts/demo-install.sh" "$store_root" "$demo_dir/system" "$demo" s_lyon magasin
+export ORVANTA_SYSTEM_DIR=${ORVANTA_SYSTEM_DIR:-$demo_dir/system}
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     "$build/src/orvanta" --database "$demo"
