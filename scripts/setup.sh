@@ -8,7 +8,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 PACKAGES=(
     build-essential cmake pkg-config
     googletest libgtest-dev libgmock-dev
-    libfmt-dev nlohmann-json3-dev
+    libfmt-dev nlohmann-json3-dev libssl-dev
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
     firebird3.0-server firebird3.0-utils firebird-dev
     iproute2 util-linux

@@ -74,6 +74,8 @@ void TForm22::BChoixBaseClick() {
 void TForm22::ChooseDatabase(const std::string& aPath) {
     SetText("edtDATABASEFILE", aPath);
     RefreshDatabasePanel(Field("edtDATABASEFILE")->text().toStdString());
+    // The rules read the service fields, so the service panel comes first.
+    ShowServiceInfos("KIVO");
     ApplyActionRules();
 }
 

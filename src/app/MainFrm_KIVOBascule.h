@@ -10,6 +10,8 @@
 
 #include "database/uDataMod.h"
 #include "platform/Dialogs.h"
+#include "services/NameValueFile.h"
+#include "services/SymdsInventory.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -29,6 +31,7 @@ public:
     void DisableActions();
     void ApplyActionRules();
     void RefreshDatabasePanel(const std::string& aPath);
+    void ShowServiceInfos(const std::string& aServiceName);
 
     // The choose-database action, with the path the dialog returned.
     void BChoixBaseClick();
@@ -52,6 +55,9 @@ private:
     void BuildActionGroup(QGroupBox* aGroup);
     void ShowMovement(const TMvtRozi& aMovement, const char* aPrefix);
     void CheckGeneralId(const TDossierInfos& aInfos);
+    void ShowService(const TSYMDSInfos& aService);
+    void CheckEngineNode();
+    void CheckEngineFile(const TNameValueFile& aEngine, const std::string& aFileName);
     QLineEdit* Field(const char* aName) const;
     QPushButton* Button(const char* aName) const;
     void SetText(const char* aField, const std::string& aText);

@@ -10,10 +10,20 @@
 #include "app/QtDialogs.h"
 #include "app/WindowReport.h"
 #include "database/uDataMod.h"
+#include "passwords/uPasswordManager.h"
 #include "platform/LocaleSettings.h"
 #include "platform/WorkerThread.h"
+#include "services/UWMI.h"
 
 namespace {
+
+// The password store lives from start-up to exit, like the modules created before the window.
+struct PasswordStoreLifetime {
+    PasswordStoreLifetime() { CreatePasswordManager(); }
+    ~PasswordStoreLifetime() { FreePasswordManager(); }
+    PasswordStoreLifetime(const PasswordStoreLifetime&) = delete;
+    PasswordStoreLifetime& operator=(const PasswordStoreLifetime&) = delete;
+};
 
 // A server reached over a remote shell has no screen: draw offscreen rather than fail.
 void UseOffscreenWithoutDisplay() {
@@ -68,6 +78,9 @@ int main(int argc, char* argv[]) {
     // Qt adopts the environment's locale for the C library too; ours comes after it.
     platform::InitLocaleFromEnvironment();
 
+    // The modules in the order they depend on each other; they go in the reverse order.
+    VGSE.Init();
+    const PasswordStoreLifetime passwords;
     TDataMod dataMod;
     QtDialogs windowDialogs;
     HeadlessDialogs headlessDialogs;

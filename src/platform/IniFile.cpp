@@ -1,28 +1,42 @@
 #include "platform/IniFile.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace platform {
 namespace {
 
-std::string trimmed(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
+// One line of a file with the end it had ("\r\n", "\n", or nothing on a last line), so a
+// rewrite gives every line back byte for byte.
+struct Line {
+    std::string text;
+    std::string ending;
+};
+
+std::vector<Line> splitLines(std::string_view text) {
+    std::vector<Line> lines;
+    while (!text.empty()) {
+        const std::size_t newline = text.find('\n');
+        const std::size_t end = newline == std::string_view::npos ? text.size() : newline + 1;
+        std::size_t textEnd = newline == std::string_view::npos ? text.size() : newline;
+        if (textEnd > 0 && text[textEnd - 1] == '\r') --textEnd;
+        lines.push_back({std::string(text.substr(0, textEnd)),
+                         std::string(text.substr(textEnd, end - textEnd))});
+        text.remove_prefix(end);
     }
     return lines;
+}
+
+std::string_view withoutByteOrderMark(std::string_view text) {
+    if (text.starts_with(ByteOrderMark)) text.remove_prefix(ByteOrderMark.size());
+    return text;
 }
 
 bool isComment(const std::string& trimmedLine) {
@@ -33,18 +47,40 @@ bool isComment(const std::string& trimmedLine) {
 std::optional<std::string> sectionHeader(const std::string& trimmedLine) {
     if (trimmedLine.size() < 2 || trimmedLine.front() != '[' || trimmedLine.back() != ']')
         return std::nullopt;
-    return trimmed(trimmedLine.substr(1, trimmedLine.size() - 2));
+    return TrimBlanks(trimmedLine.substr(1, trimmedLine.size() - 2));
+}
+
+std::runtime_error systemError(const std::string& path, int error) {
+    return std::runtime_error(path + " : " + std::strerror(error));
 }
 
 std::string readWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) throw std::runtime_error(path + " : " + std::strerror(errno));
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw systemError(path, errno);
+    std::string content;
+    char buffer[16384];
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer, sizeof buffer);
+        if (count == 0) break;
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            const int error = errno;
+            ::close(fd);
+            throw systemError(path, error);
+        }
+        content.append(buffer, std::size_t(count));
+    }
+    ::close(fd);
+    return content;
 }
 
 }  // namespace
+
+std::string TrimBlanks(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -59,28 +95,29 @@ bool SameTextIgnoringCase(const std::string& a, const std::string& b) {
 }
 
 IniFile IniFile::Load(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
-    std::ostringstream content;
-    content << file.rdbuf();
-    return Parse(content.str());
+    try {
+        return Parse(readWholeFile(path));
+    } catch (const std::runtime_error&) {
+        return {};
+    }
 }
 
 IniFile IniFile::Parse(const std::string& text) {
     IniFile ini;
     IniSection* current = nullptr;
-    for (const std::string& line : splitLines(text)) {
-        const std::string bare = trimmed(line);
+    for (const Line& line : splitLines(withoutByteOrderMark(text))) {
+        const std::string bare = TrimBlanks(line.text);
         if (bare.empty() || isComment(bare)) continue;
         if (const std::optional<std::string> name = sectionHeader(bare)) {
             ini.fSections.push_back({*name, {}});
             current = &ini.fSections.back();
             continue;
         }
-        const std::size_t equals = line.find('=');
+        const std::size_t equals = line.text.find('=');
         // Lines outside any section or without "=" mean nothing.
         if (!current || equals == std::string::npos) continue;
-        current->entries.push_back({trimmed(line.substr(0, equals)), line.substr(equals + 1)});
+        current->entries.push_back(
+            {TrimBlanks(line.text.substr(0, equals)), line.text.substr(equals + 1)});
     }
     return ini;
 }
@@ -91,7 +128,8 @@ const IniSection* IniFile::Section(const std::string& name) const {
     return nullptr;
 }
 
-std::optional<std::string> IniFile::Value(const std::string& section, const std::string& key) const {
+std::optional<std::string> IniFile::Value(const std::string& section,
+                                          const std::string& key) const {
     const IniSection* found = Section(section);
     if (!found) return std::nullopt;
     for (const IniEntry& entry : found->entries)
@@ -101,53 +139,82 @@ std::optional<std::string> IniFile::Value(const std::string& section, const std:
 
 namespace {
 
-std::size_t sectionLine(const std::vector<std::string>& lines, const std::string& section) {
+std::size_t sectionLine(const std::vector<Line>& lines, const std::string& section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::optional<std::string> name = sectionHeader(trimmed(lines[i]));
+        const std::optional<std::string> name = sectionHeader(TrimBlanks(lines[i].text));
         if (name && SameTextIgnoringCase(*name, section)) return i;
     }
     return std::string::npos;
 }
 
-std::size_t sectionEnd(const std::vector<std::string>& lines, std::size_t header) {
+std::size_t sectionEnd(const std::vector<Line>& lines, std::size_t header) {
     for (std::size_t i = header + 1; i < lines.size(); ++i)
-        if (sectionHeader(trimmed(lines[i]))) return i;
+        if (sectionHeader(TrimBlanks(lines[i].text))) return i;
     return lines.size();
 }
 
 bool definesKey(const std::string& line, const std::string& key) {
-    const std::string bare = trimmed(line);
+    const std::string bare = TrimBlanks(line);
     const std::size_t equals = line.find('=');
     return !bare.empty() && !isComment(bare) && equals != std::string::npos &&
-           SameTextIgnoringCase(trimmed(line.substr(0, equals)), key);
+           SameTextIgnoringCase(TrimBlanks(line.substr(0, equals)), key);
 }
 
-void writeLines(const std::string& path, const std::vector<std::string>& lines) {
+// A key or value that would break out of its line, or a key that would end early, would
+// write other entries than the one asked for.
+void checkEntry(const std::string& key, const std::string& value) {
+    if (key.find_first_of("=\r\n") != std::string::npos ||
+        value.find_first_of("\r\n") != std::string::npos)
+        throw std::invalid_argument("entrée invalide pour un fichier ini : " + key);
+}
+
+std::string usualEnding(const std::vector<Line>& lines) {
+    for (const Line& line : lines)
+        if (!line.ending.empty()) return line.ending;
+    return "\n";
+}
+
+// Inserts after the section's last line that is not blank, the way the key would have been
+// typed there.
+void addEntry(std::vector<Line>& lines, std::size_t header, std::size_t end, Line entry) {
+    std::size_t insertAt = end;
+    while (insertAt > header + 1 && TrimBlanks(lines[insertAt - 1].text).empty()) --insertAt;
+    Line& previous = lines[insertAt - 1];
+    entry.ending = previous.ending;
+    if (previous.ending.empty()) previous.ending = usualEnding(lines);
+    lines.insert(lines.begin() + long(insertAt), std::move(entry));
+}
+
+void writeLines(const std::string& path, std::string_view prefix, const std::vector<Line>& lines) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file) throw std::runtime_error(path + " : " + std::strerror(errno));
-    for (const std::string& line : lines) file << line << '\n';
-    if (!file.flush()) throw std::runtime_error(path + " : " + std::strerror(errno));
+    if (!file) throw systemError(path, errno);
+    file << prefix;
+    for (const Line& line : lines) file << line.text << line.ending;
+    if (!file.flush()) throw systemError(path, errno);
 }
 
 }  // namespace
 
 void WriteIniValue(const std::string& path, const std::string& section, const std::string& key,
                    const std::string& value) {
-    std::vector<std::string> lines = splitLines(readWholeFile(path));
+    checkEntry(key, value);
+    const std::string content = readWholeFile(path);
+    const std::string_view text = withoutByteOrderMark(content);
+    const std::string_view prefix =
+        std::string_view(content).substr(0, content.size() - text.size());
+    std::vector<Line> lines = splitLines(text);
     const std::size_t header = sectionLine(lines, section);
     if (header == std::string::npos)
         throw std::runtime_error(path + " : section [" + section + "] introuvable");
     const std::size_t end = sectionEnd(lines, header);
-    for (std::size_t i = header + 1; i < end; ++i) {
-        if (!definesKey(lines[i], key)) continue;
-        lines[i] = lines[i].substr(0, lines[i].find('=') + 1) + value;
-        writeLines(path, lines);
-        return;
+    bool replaced = false;
+    for (std::size_t i = header + 1; i < end && !replaced; ++i) {
+        if (!definesKey(lines[i].text, key)) continue;
+        lines[i].text = lines[i].text.substr(0, lines[i].text.find('=') + 1) + value;
+        replaced = true;
     }
-    std::size_t insertAt = end;
-    while (insertAt > header + 1 && trimmed(lines[insertAt - 1]).empty()) --insertAt;
-    lines.insert(lines.begin() + long(insertAt), key + "=" + value);
-    writeLines(path, lines);
+    if (!replaced) addEntry(lines, header, end, {key + "=" + value, {}});
+    writeLines(path, prefix, lines);
 }
 
 }  // namespace platform

@@ -1,4 +1,5 @@
-// The ini files of the system folder (services.ini, registry.ini): UTF-8 text, sections and
+// The ini files of the system folder (services.ini, registry.ini): UTF-8 text (a byte-order
+// mark allowed), LF or CR LF line ends, comment lines starting with ";" or "#", sections and
 // keys matched without regard to letter case, values taken literally after the first "=".
 #pragma once
 
@@ -32,12 +33,15 @@ private:
     std::vector<IniSection> fSections;
 };
 
-// Sets one key of one section in the file, every other line kept as it was; a missing key is
+// Sets one key of one section in the file, every other byte kept as it was; a missing key is
 // added at the end of its section. Fails with the system's reason when the file cannot be
-// read or written, or when it has no such section.
+// read or written, or when it has no such section; std::invalid_argument for a key or value
+// that does not fit on one line.
 void WriteIniValue(const std::string& path, const std::string& section, const std::string& key,
                    const std::string& value);
 
 bool SameTextIgnoringCase(const std::string& a, const std::string& b);
+// The text without the blanks and tabs around it.
+std::string TrimBlanks(const std::string& text);
 
 }  // namespace platform

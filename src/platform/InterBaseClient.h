@@ -120,6 +120,10 @@ public:
     // Transactions started afterwards only read; the engine refuses their writes.
     virtual void setReadOnly(bool readOnly) = 0;
     virtual bool readOnly() const = 0;
+    // Transactions started afterwards wait up to this many seconds for a lock held elsewhere;
+    // 0, the default, fails at once. Dropping a table that the same attachment has just
+    // emptied needs a wait: the engine hands the table over only to a waiting request.
+    virtual void setLockTimeout(int seconds) = 0;
     virtual std::unique_ptr<Transaction> newTransaction() = 0;
     virtual std::unique_ptr<Statement> newStatement() = 0;
     // Runs a text as it stands (no parameters), in a transaction of its own.

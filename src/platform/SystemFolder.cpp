@@ -9,8 +9,12 @@ std::string SystemFolder() {
     return folder && *folder ? folder : "/var/lib/orvanta";
 }
 
-std::string ServicesFile() { return SystemFolder() + "/services.ini"; }
+std::string ServicesFile() {
+    return SystemFolder() + "/services.ini";
+}
 
-std::string RegistryFile() { return SystemFolder() + "/registry.ini"; }
+std::string RegistryFile() {
+    return SystemFolder() + "/registry.ini";
+}
 
 }  // namespace platform

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "ScriptedDialogs.h"
@@ -22,9 +24,10 @@ struct RunResult {
 };
 
 // Runs the program as a technician would over a remote shell: no display, no platform chosen.
-RunResult runOrvanta(const std::string& arguments) {
+RunResult runOrvanta(const std::string& arguments, const std::string& environment = "") {
     const std::string command = "env -u QT_QPA_PLATFORM -u DISPLAY -u WAYLAND_DISPLAY " +
-                                std::string(ORVANTA_EXECUTABLE) + " " + arguments + " 2>/dev/null";
+                                environment + " " + std::string(ORVANTA_EXECUTABLE) + " " +
+                                arguments + " 2>/dev/null";
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
@@ -109,6 +112,35 @@ TEST_F(ReportCommandTest, ReportCarriesTheFailureAndSavesAScreenshot) {
     const QImage image(QString::fromStdString(picture));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.size(), QSize(742, 606));
+}
+
+// The run command's demo: the demo store beside its replication installation.
+TEST_F(ReportCommandTest, DemoStoreWithItsInstallationFillsBothPanels) {
+    const std::string root = dir.file("Tessaro");
+    const std::string database = root + "/Data/demo.fdb";
+    const std::string system = dir.file("system");
+    std::filesystem::create_directories(root + "/Data");
+    std::filesystem::permissions(root + "/Data", std::filesystem::perms::all);
+    const std::string build =
+        std::string(DEMO_STORE_BINARY) + " " + database + " --keys 5000 >/dev/null";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+    const std::string install = std::string(ORVANTA_SOURCE_DIR) + "/scripts/demo-install.sh " +
+                                root + " " + system + " " + database + " s_lyon magasin";
+    ASSERT_EQ(std::system(install.c_str()), 0);
+
+    const RunResult run = runOrvanta("--report " + database, "ORVANTA_SYSTEM_DIR=" + system);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const nlohmann::json report = nlohmann::json::parse(run.output);
+    const auto& fields = report["fields"];
+    EXPECT_EQ(fields["edtDOSSIER"]["text"], "demo");
+    EXPECT_EQ(fields["edtKIVOEtat"]["text"], "Stopped");
+    EXPECT_EQ(fields["edtKIVODIR"]["text"], root + "/KIVO");
+    EXPECT_EQ(fields["edtKIVOPropFile"]["text"], "magasin-s_lyon.properties");
+    EXPECT_EQ(fields["edtKIVONode"]["text"], fields["edtNodeCalcSender"]["text"]);
+    EXPECT_EQ(fields["edtKIVONode"]["color"], "normal");
+    EXPECT_EQ(report["journal"].size(), 0u);
+    EXPECT_EQ(report["buttons"]["BClean"]["enabled"], true);
+    EXPECT_EQ(report["buttons"]["BCleanDirs"]["enabled"], true);
 }
 
 TEST_F(ReportCommandTest, OnlyBadArgumentsEndWithStatusOne) {

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/firebird/FirebirdHandles.h"
@@ -135,13 +136,22 @@ FirebirdTransaction::~FirebirdTransaction() {
 }
 
 void FirebirdTransaction::startTransaction() {
-    // Read committed with record versions: readers never wait for writers. No wait: a write
-    // that meets a lock fails at once with the engine's message instead of hanging the tool.
-    const char tpb[] = {isc_tpb_version3,
-                        fConnection.readOnly() ? char(isc_tpb_read) : char(isc_tpb_write),
-                        isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_nowait};
+    // Read committed with record versions: readers never wait for writers. No wait unless the
+    // connection asks for a bounded one: a write that meets a lock fails with the engine's
+    // message instead of hanging the tool.
+    std::string tpb = {isc_tpb_version3,
+                       fConnection.readOnly() ? char(isc_tpb_read) : char(isc_tpb_write),
+                       isc_tpb_read_committed, isc_tpb_rec_version};
+    const int lockTimeout = fConnection.lockTimeout();
+    if (lockTimeout > 0) {
+        tpb += {isc_tpb_wait, isc_tpb_lock_timeout, sizeof(std::int32_t)};
+        for (int shift = 0; shift < 32; shift += 8)  // least significant byte first
+            tpb += static_cast<char>((lockTimeout >> shift) & 0xff);
+    } else {
+        tpb += isc_tpb_nowait;
+    }
     ISC_STATUS_ARRAY status{};
-    isc_start_transaction(status, &fHandle, 1, fConnection.handle(), short(sizeof tpb), tpb);
+    isc_start_transaction(status, &fHandle, 1, fConnection.handle(), short(tpb.size()), tpb.data());
     checkStatus(status);
 }
 

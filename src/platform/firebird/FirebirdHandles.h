@@ -17,6 +17,8 @@ public:
     bool connected() const override { return fHandle != 0; }
     void setReadOnly(bool readOnly) override { fReadOnly = readOnly; }
     bool readOnly() const override { return fReadOnly; }
+    void setLockTimeout(int seconds) override { fLockTimeout = seconds; }
+    int lockTimeout() const { return fLockTimeout; }
     std::unique_ptr<Transaction> newTransaction() override;
     std::unique_ptr<Statement> newStatement() override;
     void executeImmediate(const std::string& sql) override;
@@ -27,6 +29,7 @@ private:
     ParamsResolver fResolver;
     isc_db_handle fHandle = 0;
     bool fReadOnly = false;
+    int fLockTimeout = 0;
 };
 
 class FirebirdTransaction final : public Transaction {

@@ -1,0 +1,82 @@
+#include "passwords/uPasswordManager.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "passwords/PrivateProfile.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+#include "platform/Windows1252.h"
+
+std::unique_ptr<TpasswordManager> PasswordManager;
+
+namespace {
+
+// Entries are prepared with this suffix too, so a bare dictionary digest never matches.
+constexpr std::string_view PasswordSuffix = "_tw3nty!k";
+
+std::string WithTrailingDelimiter(const std::string& aFolder) {
+    if (aFolder.empty() || aFolder.back() == platform::PathDelimiter) return aFolder;
+    return aFolder + platform::PathDelimiter;
+}
+
+std::string FolderOf(const std::string& aPath) {
+    return aPath.substr(0, aPath.size() - platform::ExtractFileName(aPath).size());
+}
+
+bool IsFile(const std::string& aPath) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(aPath, error);
+}
+
+const TProfileEntry* FirstEntryNamed(const TProfileSection& aSection, const std::string& aName) {
+    for (const TProfileEntry& entry : aSection.Entries)
+        if (entry.Name == aName) return &entry;
+    return nullptr;
+}
+
+}  // namespace
+
+TpasswordManager::TpasswordManager()
+    : TpasswordManager(FolderOf(platform::RunningExecutablePath()),
+                       platform::ExtractFileName(platform::RunningExecutablePath())) {}
+
+TpasswordManager::TpasswordManager(const std::string& aFolder, const std::string& aApplicationName)
+    : FpwdFile(WithTrailingDelimiter(aFolder) + std::string(PasswordFileName)),
+      FApplicationName(aApplicationName) {}
+
+std::string TpasswordManager::CryptPassword(const std::string& aPassword) const {
+    return DigestHex(FCryptType,
+                     platform::Utf8ToWindows1252(aPassword + std::string(PasswordSuffix)));
+}
+
+TPasswordValidation TpasswordManager::ComparePassword(const std::string& aPassword) const {
+    if (!IsFile(FpwdFile)) return TPasswordValidation::fileNotExist;
+    const std::optional<std::string> stored = ReadStoredPassword();
+    // A file that is there but cannot be read may hold the entry: answering "no entry" would
+    // let the caller's fallback password through a gate that was set up.
+    if (!stored) return TPasswordValidation::PassWrong;
+    if (stored->empty()) return TPasswordValidation::PasswordNotExist;
+    return platform::SameTextIgnoringCase(CryptPassword(aPassword), *stored)
+               ? TPasswordValidation::PassOk
+               : TPasswordValidation::PassWrong;
+}
+
+std::optional<std::string> TpasswordManager::ReadStoredPassword() const {
+    const std::optional<std::vector<TProfileSection>> sections = LoadPrivateProfile(FpwdFile);
+    if (!sections) return std::nullopt;
+    for (const TProfileSection& section : *sections) {
+        if (section.Name != FApplicationName) continue;
+        if (const TProfileEntry* entry = FirstEntryNamed(section, FPasswordName))
+            return entry->Value;
+    }
+    return std::string();
+}
+
+void CreatePasswordManager() {
+    PasswordManager = std::make_unique<TpasswordManager>();
+}
+
+void FreePasswordManager() {
+    PasswordManager.reset();
+}

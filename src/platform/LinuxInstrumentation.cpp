@@ -1,0 +1,72 @@
+#include "platform/LinuxInstrumentation.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/IniFile.h"
+#include "platform/LinuxInstrumentationOperatingSystem.h"
+#include "platform/LinuxInstrumentationQuery.h"
+#include "platform/LinuxInstrumentationService.h"
+#include "platform/LinuxInstrumentationWql.h"
+
+namespace platform {
+namespace {
+
+bool isThisMachine(const std::string& computer) {
+    char name[HOST_NAME_MAX + 1] = {};
+    const bool named = ::gethostname(name, sizeof name - 1) == 0;
+    return computer.empty() || computer == "." || SameTextIgnoringCase(computer, "localhost") ||
+           computer == "127.0.0.1" || (named && SameTextIgnoringCase(computer, name));
+}
+
+// WMI writes namespaces with either slash; an empty one is the default, root\CIMV2.
+bool isDefaultNamespace(std::string nameSpace) {
+    std::replace(nameSpace.begin(), nameSpace.end(), '/', '\\');
+    return nameSpace.empty() || SameTextIgnoringCase(nameSpace, "root\\CIMV2");
+}
+
+class LocalConnection : public InstrumentationConnection {
+public:
+    CimObjectSet ExecQuery(const std::string& wql) override {
+        const WqlQuery query = ParseWql(wql);
+        return SelectInstances(classNamed(query.className), query);
+    }
+
+    CimObjectSet InstancesOf(const std::string& className) override {
+        return classNamed(className).readInstances();
+    }
+
+private:
+    const CimClass& classNamed(const std::string& name) const {
+        for (const CimClass& candidate : fClasses)
+            if (SameTextIgnoringCase(candidate.name, name)) return candidate;
+        throw InstrumentationError("Classe non valide : " + name);
+    }
+
+    const std::vector<CimClass> fClasses = {OperatingSystemClass(), ServiceClass()};
+};
+
+}  // namespace
+
+std::unique_ptr<InstrumentationConnection> LinuxInstrumentation::ConnectServer(
+    const std::string& computer, const std::string& nameSpace, const std::string& user,
+    const std::string& password) {
+    if (!isThisMachine(computer))
+        throw InstrumentationError("Le serveur RPC n'est pas disponible : " + computer);
+    if (!isDefaultNamespace(nameSpace))
+        throw InstrumentationError("Espace de noms non valide : " + nameSpace);
+    if (!user.empty() || !password.empty())
+        throw InstrumentationError(
+            "Les informations d'identification de l'utilisateur ne peuvent pas être utilisées "
+            "pour les connexions locales");
+    return std::make_unique<LocalConnection>();
+}
+
+InstrumentationProvider& LocalInstrumentation() {
+    static LinuxInstrumentation instrumentation;
+    return instrumentation;
+}
+
+}  // namespace platform

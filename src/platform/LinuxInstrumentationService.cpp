@@ -1,0 +1,77 @@
+#include "platform/LinuxInstrumentationService.h"
+
+#include <charconv>
+#include <cstdint>
+#include <optional>
+
+#include "platform/IniFile.h"
+#include "platform/SystemFolder.h"
+
+namespace platform {
+namespace {
+
+const std::vector<CimPropertyDef>& serviceProperties() {
+    static const std::vector<CimPropertyDef> properties = {
+        {"Name", cim::String},        {"DisplayName", cim::String}, {"Description", cim::String},
+        {"PathName", cim::String},    {"StartMode", cim::String},   {"State", cim::String},
+        {"Status", cim::String},      {"ProcessId", cim::UInt32},   {"Started", cim::Boolean},
+        {"AcceptStop", cim::Boolean},
+    };
+    return properties;
+}
+
+std::optional<std::string> entry(const IniSection& section, const char* key) {
+    for (const IniEntry& candidate : section.entries)
+        if (SameTextIgnoringCase(candidate.key, key)) return candidate.value;
+    return std::nullopt;
+}
+
+CimValue textOf(const std::optional<std::string>& value) {
+    return value ? CimValue::Single(*value) : CimValue::Null();
+}
+
+// A damaged table is reported rather than read as a service without a process.
+CimValue processId(const IniSection& section) {
+    const std::optional<std::string> pid = entry(section, "Pid");
+    if (!pid) return CimValue::Null();
+    const std::size_t first = pid->find_first_not_of(" \t");
+    const std::size_t last = pid->find_last_not_of(" \t");
+    std::uint32_t number = 0;
+    const char* begin = pid->data() + (first == std::string::npos ? pid->size() : first);
+    const char* end = pid->data() + (last == std::string::npos ? pid->size() : last + 1);
+    const auto [stop, error] = std::from_chars(begin, end, number);
+    if (begin == end || error != std::errc() || stop != end)
+        throw InstrumentationError(ServicesFile() + " : Pid non valide pour le service " +
+                                   section.name + " : " + *pid);
+    return CimValue::Single(std::int64_t{number});
+}
+
+CimValue stateIs(const std::optional<std::string>& state, const char* expected, bool same) {
+    if (!state) return CimValue::Null();
+    return CimValue::Single(SameTextIgnoringCase(*state, expected) == same);
+}
+
+CimInstance serviceInstance(const IniSection& section) {
+    const std::optional<std::string> state = entry(section, "State");
+    return MakeInstance(
+        serviceProperties(),
+        {CimValue::Single(section.name), textOf(entry(section, "DisplayName")),
+         textOf(entry(section, "Description")), textOf(entry(section, "PathName")),
+         textOf(entry(section, "StartMode")), textOf(state), textOf(entry(section, "Status")),
+         processId(section), stateIs(state, "Stopped", false), stateIs(state, "Running", true)});
+}
+
+CimObjectSet readServices() {
+    const IniFile table = IniFile::Load(ServicesFile());
+    CimObjectSet services;
+    for (const IniSection& section : table.Sections()) services.push_back(serviceInstance(section));
+    return services;
+}
+
+}  // namespace
+
+CimClass ServiceClass() {
+    return {"Win32_Service", serviceProperties(), readServices};
+}
+
+}  // namespace platform

@@ -1,0 +1,13 @@
+// Win32_Service on this platform: the service table, services.ini in the system folder, read
+// anew at each question (no file: no services). One section per service, named after it, with
+// the keys DisplayName, Description, PathName, StartMode, State, Status and an optional Pid; a
+// key that a section lacks is a null value.
+#pragma once
+
+#include "platform/LinuxInstrumentationClass.h"
+
+namespace platform {
+
+CimClass ServiceClass();
+
+}  // namespace platform

@@ -1,0 +1,138 @@
+#include "services/NameValueFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <limits>
+#include <system_error>
+
+#include <fmt/format.h>
+
+#include "platform/TextCase.h"
+#include "platform/TextEncoding.h"
+
+namespace {
+
+std::string SystemReason(int aErrno) {
+    return std::error_code(aErrno, std::system_category()).message();
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int aFd) : fFd(aFd) {}
+    ~FileDescriptor() {
+        if (fFd >= 0) ::close(fFd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fFd; }
+
+private:
+    int fFd;
+};
+
+// A folder opens like a file here but fails at the first read, which reports it.
+std::string ReadWholeFile(const std::string& aPath) {
+    const FileDescriptor file(::open(aPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throw EFileOpenError(aPath, SystemReason(errno));
+    std::string content;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count == 0) return content;
+        if (count > 0) {
+            content.append(buffer, std::size_t(count));
+        } else if (errno != EINTR) {
+            throw EFileOpenError(aPath, SystemReason(errno));
+        }
+    }
+}
+
+// Lines end at CR LF, LF or CR; a break at the very end starts no further line.
+std::vector<std::string> SplitLines(const std::string& aText) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < aText.size()) {
+        const std::size_t end = aText.find_first_of("\r\n", start);
+        if (end == std::string::npos) {
+            lines.push_back(aText.substr(start));
+            break;
+        }
+        lines.push_back(aText.substr(start, end - start));
+        const bool crLf = aText[end] == '\r' && end + 1 < aText.size() && aText[end + 1] == '\n';
+        start = end + (crLf ? 2 : 1);
+    }
+    return lines;
+}
+
+std::string_view WithoutSign(std::string_view aText) {
+    if (!aText.empty() && (aText.front() == '+' || aText.front() == '-')) aText.remove_prefix(1);
+    return aText;
+}
+
+bool AllDigits(std::string_view aText) {
+    return !aText.empty() && aText.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Digits with an optional sign and an optional fractional part after a ".".
+bool IsNumber(std::string_view aText) {
+    const std::string_view unsignedPart = WithoutSign(aText);
+    const std::size_t dot = unsignedPart.find('.');
+    if (dot == std::string_view::npos) return AllDigits(unsignedPart);
+    return AllDigits(unsignedPart.substr(0, dot)) && AllDigits(unsignedPart.substr(dot + 1));
+}
+
+}  // namespace
+
+EFileOpenError::EFileOpenError(const std::string& aPath, const std::string& aReason)
+    : std::runtime_error(fmt::format("Impossible d'ouvrir le fichier \"{}\". {}", aPath, aReason)) {
+}
+
+const std::string* TNameValueFile::FirstLineNamed(const std::string& aKey) const {
+    for (const std::string& line : fLines) {
+        const std::size_t equals = line.find('=');
+        if (equals == std::string::npos) continue;
+        if (platform::SameTextAnyCase(std::string_view(line).substr(0, equals), aKey)) return &line;
+    }
+    return nullptr;
+}
+
+std::string TNameValueFile::Value(const std::string& aKey) const {
+    const std::string* line = FirstLineNamed(aKey);
+    return line ? line->substr(line->find('=') + 1) : std::string();
+}
+
+bool TNameValueFile::Has(const std::string& aKey) const {
+    return FirstLineNamed(aKey) != nullptr;
+}
+
+TNameValueFile ReadNameValueFile(const std::string& aPath) {
+    return ParseNameValueBytes(ReadWholeFile(aPath));
+}
+
+TNameValueFile ParseNameValueBytes(std::string_view aBytes) {
+    return TNameValueFile(SplitLines(platform::DecodeTextFileBytes(aBytes)));
+}
+
+std::int32_t NameValueInteger(const std::string& aText, std::int32_t aDefault) {
+    const std::string_view digits = WithoutSign(aText);
+    if (!AllDigits(digits)) return aDefault;
+    std::int64_t magnitude = 0;
+    const auto [end, error] =
+        std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
+    if (error != std::errc()) return aDefault;
+    const std::int64_t value = aText.front() == '-' ? -magnitude : magnitude;
+    if (value < std::numeric_limits<std::int32_t>::min() ||
+        value > std::numeric_limits<std::int32_t>::max())
+        return aDefault;
+    return static_cast<std::int32_t>(value);
+}
+
+bool NameValueBoolean(const std::string& aText, bool aDefault) {
+    if (IsNumber(aText)) return aText.find_first_of("123456789") != std::string::npos;
+    if (platform::SameTextAnyCase(aText, "true")) return true;
+    if (platform::SameTextAnyCase(aText, "false")) return false;
+    return aDefault;
+}

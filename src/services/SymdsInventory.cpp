@@ -1,0 +1,136 @@
+#include "services/SymdsInventory.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "platform/Paths.h"
+#include "services/NameValueFile.h"
+#include "services/UWMI.h"
+
+std::vector<TSYMDSInfos> ListSYMDSInfos;
+
+namespace {
+
+constexpr const char* ServiceQuery =
+    "SELECT Name, PathName, StartMode, State, Status FROM Win32_Service WHERE "
+    "Description='Database Synchronization' AND StartMode<>'Disabled' ";
+
+// The service wrapper's command line ends with: init "<configuration file>".
+constexpr std::string_view ConfigFileMarker = "\" init \"";
+constexpr std::string_view JmxAgentPortOption = "-Dcom.sun.management.jmxremote.port=";
+constexpr std::size_t PortDigits = 5;
+
+constexpr char Separator = platform::PathDelimiter;
+
+bool IsBlank(char aCharacter) {
+    return static_cast<unsigned char>(aCharacter) <= ' ';
+}
+
+std::string Trimmed(std::string_view aText) {
+    while (!aText.empty() && IsBlank(aText.front())) aText.remove_prefix(1);
+    while (!aText.empty() && IsBlank(aText.back())) aText.remove_suffix(1);
+    return std::string(aText);
+}
+
+// Without the marker the configuration file is unknown. Guessing it from the rest of the
+// command line would name a file relative to the working directory, which may exist and
+// hand back another installation's ports as if they were this one's.
+std::string ConfigFileOfCommandLine(const std::string& aCommandLine) {
+    const std::size_t marker = aCommandLine.find(ConfigFileMarker);
+    if (marker == std::string::npos) return {};
+    // From the marker's closing quote on, which opens the path.
+    const std::size_t pathQuote = marker + ConfigFileMarker.size() - 1;
+    std::string path = Trimmed(std::string_view(aCommandLine).substr(pathQuote));
+    std::erase(path, '"');
+    return path;
+}
+
+std::string FolderWithSeparator(const std::string& aPath) {
+    const std::size_t last = aPath.rfind(Separator);
+    return last == std::string::npos ? std::string() : aPath.substr(0, last + 1);
+}
+
+// The root keeps its one separator.
+std::string WithoutTrailingSeparators(std::string aPath) {
+    while (aPath.size() > 1 && aPath.back() == Separator) aPath.pop_back();
+    return aPath;
+}
+
+std::string ParentFolder(const std::string& aPath) {
+    const std::size_t last = aPath.rfind(Separator);
+    if (last == std::string::npos) return {};
+    return WithoutTrailingSeparators(aPath.substr(0, std::max<std::size_t>(last, 1)));
+}
+
+// A file name may hold any byte but NUL here, so an empty folder is the one common fault.
+std::string InstallationFolder(const std::string& aConfigDir) {
+    if (aConfigDir.empty() || aConfigDir.find('\0') != std::string::npos)
+        throw EInvalidPathError("Caractères non valides dans le chemin");
+    return ParentFolder(WithoutTrailingSeparators(aConfigDir));
+}
+
+void ReadServerSettings(TSYMDSInfos& aService) {
+    const TNameValueFile settings =
+        ReadNameValueFile(aService.ConfigDir + "symmetric-server.properties");
+    aService.http = NameValueInteger(settings.Value("http.port"), 0);
+    aService.https = NameValueInteger(settings.Value("https.port"), 0);
+    aService.jmxhttp = NameValueInteger(settings.Value("jmx.http.port"), 0);
+    aService.http_enable = NameValueBoolean(settings.Value("http.enable"), true);
+    aService.https_enable = NameValueBoolean(settings.Value("https.enable"), false);
+}
+
+// The digits right after the option, at most five; a port followed by another option on the
+// same line still counts.
+std::int32_t PortAfter(const std::string& aValue, std::size_t aAt) {
+    const std::string candidate = aValue.substr(aAt, PortDigits);
+    const std::size_t digits =
+        std::min(candidate.find_first_not_of("0123456789"), candidate.size());
+    return NameValueInteger(candidate.substr(0, digits), 0);
+}
+
+// The wrapper numbers its extra options from 1 without gaps: the first missing number ends them.
+void ReadJmxAgentPort(TSYMDSInfos& aService) {
+    const TNameValueFile configuration = ReadNameValueFile(aService.ConfigDir + "sym_service.conf");
+    for (std::size_t n = 1;; ++n) {
+        const std::string key = fmt::format("wrapper.java.additional.{}", n);
+        if (!configuration.Has(key)) return;
+        const std::string value = configuration.Value(key);
+        const std::size_t option = value.find(JmxAgentPortOption);
+        if (option != std::string::npos)
+            aService.jmxagent = PortAfter(value, option + JmxAgentPortOption.size());
+    }
+}
+
+std::string Cell(const T2DimStrArray& aTable, std::size_t aRow, std::size_t aColumn) {
+    if (aRow >= aTable.size() || aColumn >= aTable[aRow].size()) return {};
+    return aTable[aRow][aColumn];
+}
+
+void FillService(TSYMDSInfos& aService, const T2DimStrArray& aTable, std::size_t aRow) {
+    aService.ServiceName = Cell(aTable, aRow, 1);
+    aService.PathName = Cell(aTable, aRow, 2);
+    aService.StartMode = Cell(aTable, aRow, 3);
+    aService.State = Cell(aTable, aRow, 4);
+    aService.Status = Cell(aTable, aRow, 5);
+    aService.ConfigFile = ConfigFileOfCommandLine(aService.PathName);
+    aService.ConfigDir = FolderWithSeparator(aService.ConfigFile);
+    aService.Directory = InstallationFolder(aService.ConfigDir);
+    ReadServerSettings(aService);
+    ReadJmxAgentPort(aService);
+}
+
+}  // namespace
+
+// This platform's instrumentation needs no component runtime on the calling thread.
+void LoadSYMDSInfos() {
+    ListSYMDSInfos.clear();
+    T2DimStrArray table;
+    std::int32_t count = 0;
+    std::string error;
+    if (WmiQueryRows(".", "root\\CIMV2", "", "", ServiceQuery, table, count, error) <= 0) return;
+    ListSYMDSInfos.resize(static_cast<std::size_t>(count));
+    for (std::size_t row = 1; row <= ListSYMDSInfos.size(); ++row)
+        FillService(ListSYMDSInfos[row - 1], table, row);
+}
