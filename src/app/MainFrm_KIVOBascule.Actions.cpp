@@ -7,16 +7,7 @@
 #include "app/FieldColours.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "platform/Paths.h"
-
-namespace {
-
-std::string UpperAsciiLetters(std::string aText) {
-    for (char& c : aText)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return aText;
-}
-
-}  // namespace
+#include "platform/TextCase.h"
 
 void TForm22::AddJournalLine(const std::string& aMessage) {
     const std::string line = JournalLine(aMessage, platform::NowAsDateTime());
@@ -46,7 +37,7 @@ void TForm22::ApplyActionRules() {
     Button("BClean")->setEnabled(true);
 
     QLineEdit* database = Field("edtDATABASEFILE");
-    if (platform::ExtractFileName(UpperAsciiLetters(database->text().toStdString())) ==
+    if (platform::ExtractFileName(platform::UpperAscii(database->text().toStdString())) ==
         "TESSARO.IB") {
         AddJournalLine(
             "Interdiction de nettoyer les TABLES SYMDS si le fichier est TESSARO.IB car trop "

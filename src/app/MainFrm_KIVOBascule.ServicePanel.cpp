@@ -8,17 +8,12 @@
 #include "app/FieldColours.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "platform/DirectorySearch.h"
+#include "platform/TextCase.h"
 #include "services/EngineFiles.h"
 #include "services/NameValueFile.h"
 #include "services/SymdsInventory.h"
 
 namespace {
-
-std::string UpperAscii(std::string aText) {
-    for (char& c : aText)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return aText;
-}
 
 std::string WithoutTrailingSeparator(std::string aFolder) {
     while (aFolder.size() > 1 && aFolder.back() == '/') aFolder.pop_back();
@@ -32,7 +27,8 @@ void TForm22::ShowServiceInfos(const std::string& aServiceName) {
         LoadSYMDSInfos();
         LoadDossierInfos();
         for (const TSYMDSInfos& service : ListSYMDSInfos)
-            if (UpperAscii(service.ServiceName) == UpperAscii(aServiceName)) ShowService(service);
+            if (platform::SameTextIgnoringCase(service.ServiceName, aServiceName))
+                ShowService(service);
     } catch (const std::exception& e) {
         AddJournalLine(std::string("ERROR : ") + e.what());
     }

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include "database/uDataMod.h"
+#include "platform/TextCase.h"
 
 namespace {
 
@@ -81,7 +82,7 @@ void ReadBases(ib::Query& aQuery, TDossierInfos& aInfos) {
     aQuery.open();
     for (; !aQuery.eof(); aQuery.next()) {
         if (aQuery.field("BAS_IDENT").asString() == "0") {
-            aInfos.Nom = LowerAsciiLetters(aQuery.field("BAS_NOMPOURNOUS").asString());
+            aInfos.Nom = platform::LowerAscii(aQuery.field("BAS_NOMPOURNOUS").asString());
             aInfos.Isok = true;
         } else {
             aInfos.ListBases.push_back(OtherBaseOf(aQuery));

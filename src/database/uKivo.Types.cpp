@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "platform/TextCase.h"
+
 namespace {
 
 void ReplaceFirst(std::string& aText, std::string_view aWhat, std::string_view aBy) {
@@ -47,19 +49,12 @@ bool FitsInt32(std::int64_t aValue) {
 
 }  // namespace
 
-std::string LowerAsciiLetters(std::string_view aText) {
-    std::string result(aText);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return result;
-}
-
 void TDossierInfos::Init() {
     *this = TDossierInfos{};
 }
 
 std::string MakeNodeName(std::string_view aSender) {
-    std::string s = LowerAsciiLetters(aSender);
+    std::string s = platform::LowerAscii(aSender);
     if (s.size() >= 4 && s.compare(s.size() - 4, 4, "-sec") == 0) {
         ReplaceFirst(s, "serveur", "");
         s.insert(0, "sec");

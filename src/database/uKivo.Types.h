@@ -57,9 +57,6 @@ struct TMvtRozi {
     bool operator==(const TMvtRozi&) const = default;
 };
 
-// The letters A to Z lowered, every other character as it was.
-std::string LowerAsciiLetters(std::string_view aText);
-
 // Sender name of the store application to the replication node name (at most 30 characters).
 std::string MakeNodeName(std::string_view aSender);
 

@@ -28,6 +28,19 @@ struct InputBoxRequest {
     std::string cancelCaption = "Cancel";
 };
 
+// The answer of a box closed without choosing: its cancelling button, or OK when alone.
+inline DialogResult CancellingAnswer(DialogButtons buttons) {
+    switch (buttons) {
+        case DialogButtons::OkCancel:
+            return DialogResult::Cancel;
+        case DialogButtons::YesNo:
+            return DialogResult::No;
+        case DialogButtons::Ok:
+            break;
+    }
+    return DialogResult::Ok;
+}
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <optional>
+
 #include <string>
 #include <vector>
+#include "platform/TextCase.h"
 
 namespace platform {
 
@@ -40,7 +42,6 @@ private:
 void WriteIniValue(const std::string& path, const std::string& section, const std::string& key,
                    const std::string& value);
 
-bool SameTextIgnoringCase(const std::string& a, const std::string& b);
 // The text without the blanks and tabs around it.
 std::string TrimBlanks(const std::string& text);
 

@@ -5,16 +5,10 @@
 
 #include "platform/InterBaseClient.h"
 #include "platform/SqlParameters.h"
+#include "platform/TextCase.h"
 
 namespace ib {
 namespace {
-
-bool sameName(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::toupper(static_cast<unsigned char>(x)) ==
-               std::toupper(static_cast<unsigned char>(y));
-    });
-}
 
 const FieldValue& nullValue() {
     static const FieldValue value;
@@ -91,7 +85,7 @@ void Query::parse() {
 ParamValue& Query::namedParam(std::string_view name) {
     parse();
     for (auto& [paramName, value] : fParams)
-        if (sameName(paramName, name)) return value;
+        if (platform::SameTextIgnoringCase(paramName, name)) return value;
     throw Error(fmt::format("Parameter [{}] not found", name));
 }
 
@@ -284,7 +278,7 @@ std::size_t Query::columnIndex(std::string_view name) const {
     if (fPrepared) {
         const std::vector<ColumnInfo>& columns = fStatement->columns();
         for (std::size_t i = 0; i < columns.size(); ++i)
-            if (sameName(columns[i].name, name)) return i;
+            if (platform::SameTextIgnoringCase(columns[i].name, name)) return i;
     }
     throw Error(fmt::format("Field '{}' not found", name));
 }

@@ -1,5 +1,7 @@
 #include "platform/SqlParameters.h"
 
+#include "platform/TextCase.h"
+
 #include <cctype>
 
 namespace ib {
@@ -32,12 +34,6 @@ std::size_t skipLiteralOrComment(std::string_view sql, std::size_t i) {
     return i;
 }
 
-std::string upper(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return result;
-}
-
 }  // namespace
 
 PositionalSql toPositionalParameters(std::string_view sql) {
@@ -53,7 +49,7 @@ PositionalSql toPositionalParameters(std::string_view sql) {
         if (sql[i] == ':' && i + 1 < sql.size() && isNameStart(sql[i + 1])) {
             std::size_t end = i + 1;
             while (end < sql.size() && isNameChar(sql[end])) ++end;
-            result.paramNames.push_back(upper(sql.substr(i + 1, end - i - 1)));
+            result.paramNames.push_back(platform::UpperAscii(sql.substr(i + 1, end - i - 1)));
             result.text.push_back('?');
             i = end;
             continue;

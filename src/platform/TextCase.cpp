@@ -35,4 +35,22 @@ bool SameTextAnyCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string UpperAscii(std::string_view aText) {
+    std::string result(aText);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+std::string LowerAscii(std::string_view aText) {
+    std::string result(aText);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && UpperAscii(a) == UpperAscii(b);
+}
+
 }  // namespace platform

@@ -11,23 +11,11 @@ T takeFront(std::deque<T>& answers, Fallback fallback) {
     return answer;
 }
 
-platform::DialogResult cancellingButton(platform::DialogButtons buttons) {
-    switch (buttons) {
-        case platform::DialogButtons::OkCancel:
-            return platform::DialogResult::Cancel;
-        case platform::DialogButtons::YesNo:
-            return platform::DialogResult::No;
-        case platform::DialogButtons::Ok:
-            break;
-    }
-    return platform::DialogResult::Ok;
-}
-
 }  // namespace
 
 platform::DialogResult ScriptedDialogs::messageBox(const platform::MessageBoxRequest& request) {
     messageRequests.push_back(request);
-    return takeFront(messageAnswers, cancellingButton(request.buttons));
+    return takeFront(messageAnswers, platform::CancellingAnswer(request.buttons));
 }
 
 std::optional<std::string> ScriptedDialogs::inputBox(const platform::InputBoxRequest& request) {
