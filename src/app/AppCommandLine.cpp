@@ -1,5 +1,7 @@
 #include "app/AppCommandLine.h"
 
+#include <utility>
+
 namespace {
 
 std::string valueAfter(const std::vector<std::string>& aArguments, std::size_t& aIndex) {
@@ -7,6 +9,30 @@ std::string valueAfter(const std::vector<std::string>& aArguments, std::size_t& 
     if (aIndex + 1 >= aArguments.size() || aArguments[aIndex + 1].empty())
         throw AppUsageError(option + " needs a value");
     return aArguments[++aIndex];
+}
+
+const std::pair<const char*, AppAction> ActionOptions[] = {
+    {"--grant", AppAction::Grant},
+    {"--clean", AppAction::Clean},
+    {"--clean-dirs", AppAction::CleanDirs},
+};
+
+std::optional<AppAction> actionNamed(const std::string& aArgument) {
+    for (const auto& [name, action] : ActionOptions)
+        if (aArgument == name) return action;
+    return std::nullopt;
+}
+
+void checkCombinations(const AppOptions& aOptions) {
+    if (aOptions.database && aOptions.report)
+        throw AppUsageError("--database and --report cannot be used together");
+    if (aOptions.action && (aOptions.database || aOptions.report))
+        throw AppUsageError("--grant, --clean and --clean-dirs go without --database and --report");
+    if (aOptions.screenshot && !aOptions.database && !aOptions.report && !aOptions.action)
+        throw AppUsageError("--screenshot goes with --database, --report or an action");
+    if (aOptions.yes && aOptions.action != AppAction::Clean &&
+        aOptions.action != AppAction::CleanDirs)
+        throw AppUsageError("--yes goes with --clean or --clean-dirs");
 }
 
 }  // namespace
@@ -21,27 +47,41 @@ AppOptions ParseAppCommandLine(const std::vector<std::string>& aArguments) {
             options.report = valueAfter(aArguments, i);
         } else if (argument == "--screenshot") {
             options.screenshot = valueAfter(aArguments, i);
+        } else if (const std::optional<AppAction> action = actionNamed(argument)) {
+            if (options.action) throw AppUsageError("only one action at a time");
+            options.action = action;
+            options.actionPath = valueAfter(aArguments, i);
+        } else if (argument == "--yes") {
+            options.yes = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
         } else {
             throw AppUsageError("unknown argument: " + argument);
         }
     }
-    if (options.database && options.report)
-        throw AppUsageError("--database and --report cannot be used together");
-    if (options.screenshot && !options.database && !options.report)
-        throw AppUsageError("--screenshot goes with --database or --report");
+    checkCombinations(options);
     return options;
 }
 
 std::string AppUsage() {
     return "usage: orvanta [--database PATH | --report PATH] [--screenshot FILE]\n"
+           "       orvanta (--grant PATH | --clean PATH | --clean-dirs PATH) [--yes]\n"
+           "               [--screenshot FILE]\n"
            "\n"
            "  --database PATH    start as usual, then choose PATH as if picked in the dialog\n"
            "  --report PATH      without showing the window, choose PATH, print the window's\n"
            "                     state as one JSON object on standard output and exit\n"
+           "  --grant PATH       as --report, then run the GRANT button\n"
+           "  --clean PATH       as --report, then run the cleanup of the replication tables\n"
+           "                     and wait for its end\n"
+           "  --clean-dirs PATH  as --report, then empty the service's tmp and logs folders\n"
+           "  --yes              answer the action's confirmation with yes (else: no)\n"
+           "                     The password is the first line of standard input. Exit\n"
+           "                     status 3 when the action did not run (button disabled,\n"
+           "                     password or confirmation refused, service folder missing).\n"
            "  --screenshot FILE  after choosing the database, save the window as a PNG picture\n"
            "  --help             show this text\n"
            "\n"
-           "Without a display the program uses Qt's offscreen platform by itself.\n";
+           "Without a display the program uses Qt's offscreen platform by itself. The console\n"
+           "button starts $ORVANTA_CONSOLE, by default /usr/bin/flamerobin.\n";
 }

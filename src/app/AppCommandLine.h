@@ -6,10 +6,16 @@
 #include <string>
 #include <vector>
 
+// A maintenance action of the window run without showing it.
+enum class AppAction { Grant, Clean, CleanDirs };
+
 struct AppOptions {
     std::optional<std::string> database;    // --database PATH: choose it once the window shows
     std::optional<std::string> report;      // --report PATH: print the window's state, no window
     std::optional<std::string> screenshot;  // --screenshot FILE: save the window as PNG
+    std::optional<AppAction> action;        // --grant, --clean, --clean-dirs PATH
+    std::optional<std::string> actionPath;  // the database those choose first
+    bool yes = false;                       // --yes: answer the confirmation with yes
     bool help = false;
 };
 

@@ -66,8 +66,9 @@ void markAdministratorAction(QPushButton* button) {
 
 }  // namespace
 
-TForm22::TForm22(TDataMod& aDataMod, platform::Dialogs& aDialogs, QWidget* aParent)
-    : QWidget(aParent), fDataMod(aDataMod), fDialogs(aDialogs) {
+TForm22::TForm22(TDataMod& aDataMod, platform::Dialogs& aDialogs, QWidget* aParent,
+                 platform::Clock& aClock)
+    : QWidget(aParent), fDataMod(aDataMod), fDialogs(aDialogs), fClock(aClock) {
     setObjectName("Form22");
     setWindowTitle("Orvanta");
     setFont(QFont("Tahoma", 8));
@@ -108,6 +109,7 @@ TForm22::TForm22(TDataMod& aDataMod, platform::Dialogs& aDialogs, QWidget* aPare
     mLOG->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mLOG->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(mLOG, 1);
+    ConnectMaintenanceButtons();
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -203,6 +205,17 @@ void TForm22::BuildActionGroup(QGroupBox* aGroup) {
     addButton(aGroup, "BOpenIBCONSOLE", "Ouvrir IBConsole", QRect(250, 20, 160, 27));
     addButton(aGroup, "BGrant", "GRANT ", QRect(250, 54, 160, 27));
     addButton(aGroup, "Button1", "gtKivoReload", QRect(422, 20, 160, 27))->setEnabled(false);
+}
+
+void TForm22::ConnectMaintenanceButtons() {
+    const std::pair<const char*, bool (TForm22::*)()> actions[] = {
+        {"BClean", &TForm22::BCleanClick},       {"BCleanDirs", &TForm22::BCleanDirsClick},
+        {"BGrant", &TForm22::BGrantClick},       {"BOpenIBCONSOLE", &TForm22::BOpenIBCONSOLEClick},
+        {"BSTOPKIVO", &TForm22::BSTOPKIVOClick},
+    };
+    for (const auto& [name, action] : actions)
+        connect(Button(name), &QPushButton::clicked, this,
+                [this, action] { RunGuarded([this, action] { (this->*action)(); }); });
 }
 
 void TForm22::FormCreate() {

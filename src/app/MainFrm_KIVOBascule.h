@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "app/QtUiDispatcher.h"
 #include "database/uDataMod.h"
+#include "platform/Clock.h"
 #include "platform/Dialogs.h"
+#include "platform/WorkerThread.h"
 #include "services/NameValueFile.h"
 #include "services/SymdsInventory.h"
 
@@ -18,12 +21,15 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QGroupBox;
+class TThreadCleanKIVO;
 
 class TForm22 : public QWidget {
     Q_OBJECT
 
 public:
-    TForm22(TDataMod& aDataMod, platform::Dialogs& aDialogs, QWidget* aParent = nullptr);
+    // aClock paces the workers' pauses and the service stop's wait.
+    TForm22(TDataMod& aDataMod, platform::Dialogs& aDialogs, QWidget* aParent = nullptr,
+            platform::Clock& aClock = platform::SystemClock());
 
     // Operations shared by the actions.
     void AddJournalLine(const std::string& aMessage);
@@ -36,6 +42,17 @@ public:
     // The choose-database action, with the path the dialog returned.
     void BChoixBaseClick();
     void ChooseDatabase(const std::string& aPath);
+
+    // The maintenance actions. Each answers whether it went past its gates (enabled button,
+    // password, confirmation, service folder found), so that a caller without a window can
+    // tell an action that ran from one that was refused.
+    bool CheckActionPassword(const std::string& aQuestion);
+    bool BCleanClick();
+    void CallBackClean(platform::WorkerThread& aWorker);
+    bool BCleanDirsClick();
+    bool BGrantClick();
+    bool BOpenIBCONSOLEClick();
+    bool BSTOPKIVOClick();
 
     // The top-level handler: a failure escaping `aAction` goes to the error box and the window
     // stays as the action left it.
@@ -58,12 +75,18 @@ private:
     void ShowService(const TSYMDSInfos& aService);
     void CheckEngineNode();
     void CheckEngineFile(const TNameValueFile& aEngine, const std::string& aFileName);
+    void ConnectMaintenanceButtons();
+    std::string KivoRoot() const;
+    bool KivoFolderFound(std::string& aKivoFolder);
     QLineEdit* Field(const char* aName) const;
     QPushButton* Button(const char* aName) const;
     void SetText(const char* aField, const std::string& aText);
 
     TDataMod& fDataMod;
     platform::Dialogs& fDialogs;
+    QtUiDispatcher fUiDispatcher;
+    platform::Clock& fClock;
+    TThreadCleanKIVO* FThreadCleanKIVO = nullptr;  // frees itself; never used after its start
     std::vector<std::string> FBases;
     std::vector<std::string> fJournal;
     std::optional<std::string> fFirstFailure;

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/AppCommandLine.h"
+#include "app/CommandLineDialogs.h"
 #include "app/HeadlessDialogs.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "app/OrvantaApplication.h"
@@ -42,6 +43,42 @@ int RunReport(TForm22& window, const AppOptions& options) {
     if (options.screenshot) SaveScreenshot(window, *options.screenshot);
     std::cout << WindowReportJson(window) << std::endl;
     return 0;
+}
+
+// Who answers the window's questions: the user, nobody, or the command line.
+platform::Dialogs& DialogsFor(const AppOptions& options, QtDialogs& windowDialogs,
+                              HeadlessDialogs& headlessDialogs,
+                              CommandLineDialogs& commandLineDialogs) {
+    if (options.action) return commandLineDialogs;
+    if (options.report) return headlessDialogs;
+    return windowDialogs;
+}
+
+// The button's own handler; false when the action stopped at one of its gates.
+bool RunWindowAction(TForm22& window, AppAction action) {
+    switch (action) {
+        case AppAction::Grant:
+            return window.BGrantClick();
+        case AppAction::Clean:
+            return window.BCleanClick();
+        case AppAction::CleanDirs:
+            return window.BCleanDirsClick();
+    }
+    return false;
+}
+
+constexpr int ActionRefused = 3;
+
+int RunAction(TForm22& window, const AppOptions& options) {
+    window.RunGuarded([&] { window.ChooseDatabase(*options.actionPath); });
+    bool ran = false;
+    window.RunGuarded([&] { ran = RunWindowAction(window, *options.action); });
+    // The report must show what the worker and its completion handler journaled.
+    platform::WaitForAllWorkers(
+        [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); });
+    if (options.screenshot) SaveScreenshot(window, *options.screenshot);
+    std::cout << WindowReportJson(window) << std::endl;
+    return ran ? 0 : ActionRefused;
 }
 
 int RunWindow(OrvantaApplication& application, TForm22& window, const AppOptions& options) {
@@ -84,11 +121,12 @@ int main(int argc, char* argv[]) {
     TDataMod dataMod;
     QtDialogs windowDialogs;
     HeadlessDialogs headlessDialogs;
-    platform::Dialogs& dialogs =
-        options.report ? static_cast<platform::Dialogs&>(headlessDialogs) : windowDialogs;
-    TForm22 window(dataMod, dialogs);
+    CommandLineDialogs commandLineDialogs(std::cin, options.yes);
+    TForm22 window(dataMod,
+                   DialogsFor(options, windowDialogs, headlessDialogs, commandLineDialogs));
     windowDialogs.setOwner(&window);
     application.setFailureHandler(
         [&window](const std::string& message) { window.ReportFailure(message); });
+    if (options.action) return RunAction(window, options);
     return options.report ? RunReport(window, options) : RunWindow(application, window, options);
 }

@@ -19,6 +19,7 @@
 
 #include "FirebirdServer.h"
 #include "StoreDatabase.h"
+#include "StoreInspection.h"
 #include "TempDir.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/InterBaseClient.h"
@@ -447,8 +448,7 @@ std::vector<BlockRun> RunScript(const std::string& databasePath) {
     return runs;
 }
 
-// Every row of every table outside the engine's, as text, by table.
-using Contents = std::map<std::string, std::vector<std::string>>;
+using Contents = cleanuptest::StoreContents;
 
 class CleanupScriptRunTest : public testing::Test {
 protected:
@@ -471,21 +471,10 @@ protected:
         db.addKey({160000001, 1, 1, "2024-05-02 09:00:00", "", "", true});
     }
 
-    std::unique_ptr<ib::Connection> connect() {
-        return ib::firebirdClient().newConnection(testsupport::sysdbaParams(path));
-    }
-
-    std::int64_t count(const std::string& sql) {
-        auto connection = connect();
-        ib::Query query(*connection);
-        query.setSql(sql);
-        query.open();
-        return query.field(0).asInt64();
-    }
+    std::int64_t count(const std::string& sql) { return cleanuptest::ScalarOf(path, sql); }
 
     std::int64_t userObjects(const std::string& table, const std::string& condition) {
-        return count("SELECT COUNT(*) FROM " + table + " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0" +
-                     " AND " + condition);
+        return cleanuptest::UserObjectCount(path, table, condition);
     }
 
     std::int64_t engineTables() {
@@ -504,31 +493,7 @@ protected:
                      type + "' AND TRIM(RDB$RELATION_NAME) LIKE '" + tablePattern + "'");
     }
 
-    Contents storeContents() {
-        auto connection = connect();
-        std::vector<std::string> tables;
-        {
-            ib::Query list(*connection);
-            list.setSql(
-                "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0 "
-                "AND RDB$VIEW_BLR IS NULL AND RDB$RELATION_NAME NOT STARTING WITH 'SYM_' "
-                "ORDER BY 1");
-            for (list.open(); !list.eof(); list.next()) tables.push_back(list.field(0).asString());
-        }
-        Contents contents;
-        for (const std::string& table : tables) {
-            ib::Query rows(*connection);
-            rows.setSql("SELECT * FROM " + table + " ORDER BY 1");
-            std::vector<std::string>& texts = contents[table];
-            for (rows.open(); !rows.eof(); rows.next()) {
-                std::string text;
-                for (std::size_t i = 0; i < rows.fieldCount(); ++i)
-                    text += rows.field(i).asString() + "|";
-                texts.push_back(text);
-            }
-        }
-        return contents;
-    }
+    Contents storeContents() { return cleanuptest::StoreContentsOf(path); }
 
     testsupport::TempDir dir;
     const std::string path = dir.file("store.fdb");
@@ -581,8 +546,10 @@ TEST_F(CleanupScriptRunTest, StripsEveryEngineObjectAndKeepsTheStoreData) {
     EXPECT_EQ(constraints("PRIMARY KEY", "GENBASES"), 1);
     EXPECT_EQ(count("SELECT GEN_ID(GENERAL_ID, 0) FROM RDB$DATABASE"), 160000123);
     // Without the capture triggers a store write no longer needs the engine's tables.
-    connect()->executeImmediate(
-        "INSERT INTO K (K_ID, KRH_ID, K_VERSION, K_ENABLED) VALUES (160000002, 1, 1, 1)");
+    ib::firebirdClient()
+        .newConnection(testsupport::sysdbaParams(path))
+        ->executeImmediate(
+            "INSERT INTO K (K_ID, KRH_ID, K_VERSION, K_ENABLED) VALUES (160000002, 1, 1, 1)");
     EXPECT_EQ(count("SELECT COUNT(*) FROM K"), static_cast<std::int64_t>(keyRows) + 1);
 }
 
