@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "platform/firebird/FirebirdHandles.h"
@@ -173,12 +172,7 @@ void FirebirdTransaction::rollback() {
 namespace ib {
 
 Client& firebirdClient() {
-    static firebird::FirebirdClient client = [] {
-        // The client library runs threads of its own; ending them before the process exits
-        // keeps exit-time work (leak checks among it) from meeting them half torn down.
-        std::atexit([] { fb_shutdown(0, fb_shutrsn_app_stopped); });
-        return firebird::FirebirdClient();
-    }();
+    static firebird::FirebirdClient client;
     return client;
 }
 
