@@ -1,7 +1,8 @@
 // Options the sanitizers read at start-up, compiled into every program of a sanitized build.
-#include <sanitizer/lsan_interface.h>
+#include <dlfcn.h>
 
-#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 extern "C" {
 
@@ -17,11 +18,15 @@ const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error
 
 namespace {
 
-// The leak check stops every thread to scan it, and fails on a thread that is in the middle of
-// exiting. Registered after the client library's own exit handlers, this runs before them,
-// while the library's threads still wait idle, instead of after they have been torn down.
-const bool gLeakCheckBeforeLibrariesExit = [] {
-    std::atexit([] { __lsan_do_leak_check(); });
+// The client library loads its plugins on demand and may unload them again, which leaves the
+// leak checker reading thread-local storage of a library that is gone. Keeping every plugin
+// loaded for the life of the process avoids that; only sanitized builds do it.
+const bool gClientPluginsKeptLoaded = [] {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(
+             "/usr/lib/x86_64-linux-gnu/firebird/3.0/plugins", error))
+        if (entry.path().extension() == ".so")
+            dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE | RTLD_GLOBAL);
     return true;
 }();
 
