@@ -1,5 +1,7 @@
 #include "cleanup/DropScriptRunner.h"
 
+#include "platform/TextCase.h"
+
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -23,9 +25,9 @@ bool IsDropStatement(const std::string& aStatement) {
         ++start;
     constexpr std::string_view Drop = "DROP";
     if (aStatement.size() < start + Drop.size() + 1) return false;
-    for (std::size_t i = 0; i < Drop.size(); ++i)
-        if (std::toupper(static_cast<unsigned char>(aStatement[start + i])) != Drop[i])
-            return false;
+    if (!platform::SameTextIgnoringCase(std::string_view(aStatement).substr(start, Drop.size()),
+                                        Drop))
+        return false;
     return std::isspace(static_cast<unsigned char>(aStatement[start + Drop.size()])) != 0;
 }
 

@@ -34,11 +34,10 @@ CimValue textOf(const std::optional<std::string>& value) {
 CimValue processId(const IniSection& section) {
     const std::optional<std::string> pid = entry(section, "Pid");
     if (!pid) return CimValue::Null();
-    const std::size_t first = pid->find_first_not_of(" \t");
-    const std::size_t last = pid->find_last_not_of(" \t");
+    const std::string digits = TrimBlanks(*pid);
     std::uint32_t number = 0;
-    const char* begin = pid->data() + (first == std::string::npos ? pid->size() : first);
-    const char* end = pid->data() + (last == std::string::npos ? pid->size() : last + 1);
+    const char* begin = digits.data();
+    const char* end = digits.data() + digits.size();
     const auto [stop, error] = std::from_chars(begin, end, number);
     if (begin == end || error != std::errc() || stop != end)
         throw InstrumentationError(ServicesFile() + " : Pid non valide pour le service " +
