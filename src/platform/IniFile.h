@@ -23,7 +23,9 @@ struct IniSection {
 
 class IniFile {
 public:
-    // A file that does not exist or cannot be read is an empty one.
+    // A file that does not exist or cannot be read is an empty one. No lock is taken: the
+    // files are only ever replaced whole (see WriteIniValue), so a reader opens either the
+    // old file or the new one, each complete.
     static IniFile Load(const std::string& path);
     static IniFile Parse(const std::string& text);
 
@@ -39,8 +41,17 @@ private:
 // added at the end of its section. Fails with the system's reason when the file cannot be
 // read or written, or when it has no such section; std::invalid_argument for a key or value
 // that does not fit on one line.
+// The new content goes to a file beside it, synced, given the file's mode (and owner, when
+// run as root), then renamed over it: a failure at any step leaves the file as it was and
+// nothing beside it. The read and the rename happen under an exclusive flock on the file's
+// folder, so two programs setting keys of the same file keep each other's change. A symbolic
+// link is followed and the file it leads to is replaced, the link kept.
 void WriteIniValue(const std::string& path, const std::string& section, const std::string& key,
                    const std::string& value);
+
+// True when WriteIniValue can replace the file: it opens for writing and its folder (the
+// link's target's, for a symbolic link) lets this user put a new file in its place.
+bool CanWriteIniFile(const std::string& path);
 
 // The text without the blanks and tabs around it.
 std::string TrimBlanks(const std::string& text);

@@ -1,6 +1,5 @@
 #include "platform/LinuxServiceManager.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -88,13 +87,6 @@ bool isRunning(pid_t aPid) {
     return !hasEnded(aPid);
 }
 
-bool isWritable(const std::string& aPath) {
-    const int fd = ::open(aPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-}
-
 ServiceStatus stoppedStatus() {
     return {ServiceStopped, 0, 0};
 }
@@ -121,7 +113,7 @@ ServiceHandle LinuxServiceManager::OpenServiceHandle(ServiceHandle aManager,
         return ServiceHandle::None;
     const std::optional<ServiceEntry> entry = findService(fServicesFile, aService);
     if (!entry) return ServiceHandle::None;
-    if ((aAccess & ServiceStop) && !isWritable(fServicesFile)) return ServiceHandle::None;
+    if ((aAccess & ServiceStop) && !CanWriteIniFile(fServicesFile)) return ServiceHandle::None;
     OpenedHandle service;
     service.access = aAccess;
     service.service = entry->name;

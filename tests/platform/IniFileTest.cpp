@@ -1,8 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "ChildProcess.h"
@@ -16,6 +24,7 @@ using platform::IniFile;
 using platform::WriteIniValue;
 using testing::ElementsAre;
 using testing::Field;
+using testing::IsEmpty;
 
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
@@ -69,6 +78,36 @@ TEST(IniFileLoad, MissingOrUnreadableFileIsEmpty) {
 
     EXPECT_TRUE(IniFile::Load(dir.file("missing.ini")).Sections().empty());
     EXPECT_TRUE(IniFile::Load(dir.file("folder.ini")).Sections().empty());
+}
+
+constexpr uid_t NobodyId = 65534;
+
+// What a folder holds, to see that a write left nothing of its own beside the table.
+std::vector<std::string> folderContent(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct stat statusOf(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) throw std::runtime_error("cannot stat " + path);
+    return status;
+}
+
+// Runs aBody in a child whose files cannot grow past a few bytes, as on a full disk: the
+// limit holds for root too, which every permission lets through. Returns its exit code.
+int RunWithFullDisk(const std::function<int()>& aBody) {
+    testsupport::ChildProcess child = testsupport::ChildProcess::Fork([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8, 8};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 125;
+        return aBody();
+    });
+    const int status = child.Reap();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 class WriteIniValueTest : public testing::Test {
@@ -155,6 +194,10 @@ TEST_F(WriteIniValueTest, FailsForAFileThatCannotBeReadOrWritten) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing.ini")));
     EXPECT_THROW(WriteIniValue(dir.file("folder.ini"), "KIVO", "State", "Stopped"),
                  std::runtime_error);
+    std::filesystem::create_symlink("nowhere.ini", dir.file("dangling.ini"));
+    EXPECT_THROW(WriteIniValue(dir.file("dangling.ini"), "KIVO", "State", "Stopped"),
+                 std::runtime_error);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nowhere.ini")));
     const int refused = testsupport::RunUnprivileged([&] {
         try {
             WriteIniValue(path, "KIVO", "State", "Stopped");
@@ -165,6 +208,90 @@ TEST_F(WriteIniValueTest, FailsForAFileThatCannotBeReadOrWritten) {
     });
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(ReadFileBytes(path), before);
+}
+
+TEST_F(WriteIniValueTest, LeavesTheTableAsItWasAndNothingBesideItWhenTheDiskIsFull) {
+    const std::string before = "[KIVO]\nState=Running\nPid=1234\n";
+    WriteFileBytes(path, before);
+
+    const int result = RunWithFullDisk([this] {
+        try {
+            WriteIniValue(path, "KIVO", "State", "Stopped");
+            return 1;
+        } catch (const std::runtime_error& error) {
+            return std::strstr(error.what(), std::strerror(EFBIG)) ? 0 : 2;
+        }
+    });
+
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_THAT(folderContent(dir.path()), ElementsAre("services.ini"));
+}
+
+TEST_F(WriteIniValueTest, ReplacesTheTableKeepingItsModeAndOwner) {
+    WriteFileBytes(path, "[KIVO]\nState=Running\n");
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    // Only root can give the table away, and only root's rewrite has to give it back.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), NobodyId, NobodyId), 0);
+    }
+    const struct stat before = statusOf(path);
+
+    WriteIniValue(path, "KIVO", "State", "Stopped");
+
+    const struct stat after = statusOf(path);
+    EXPECT_EQ(ReadFileBytes(path), "[KIVO]\nState=Stopped\n");
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_THAT(folderContent(dir.path()), ElementsAre("services.ini"));
+}
+
+TEST_F(WriteIniValueTest, WritesThroughASymbolicLinkAndKeepsTheLink) {
+    std::filesystem::create_directory(dir.file("real"));
+    WriteFileBytes(dir.file("real/services.ini"), "[KIVO]\nState=Running\n");
+    std::filesystem::create_symlink("real/services.ini", path);
+
+    WriteIniValue(path, "KIVO", "State", "Stopped");
+
+    EXPECT_TRUE(std::filesystem::is_symlink(path));
+    EXPECT_EQ(std::filesystem::read_symlink(path), "real/services.ini");
+    EXPECT_EQ(ReadFileBytes(dir.file("real/services.ini")), "[KIVO]\nState=Stopped\n");
+    EXPECT_THAT(folderContent(dir.file("real")), ElementsAre("services.ini"));
+}
+
+// Each program adds keys of its own; a write based on a table read before the other
+// program's last write would drop that program's key.
+TEST_F(WriteIniValueTest, KeepsEveryChangeOfTwoProgramsWritingAtOnce) {
+    WriteFileBytes(path, "[KIVO]\nState=Running\n");
+    constexpr int WritesEach = 40;
+    const auto startWriter = [this](const std::string& aPrefix) {
+        return testsupport::ChildProcess::Fork([this, aPrefix] {
+            try {
+                for (int i = 0; i < WritesEach; ++i)
+                    WriteIniValue(path, "KIVO", aPrefix + std::to_string(i), std::to_string(i));
+                return 0;
+            } catch (const std::exception&) {
+                return 1;
+            }
+        });
+    };
+    const std::vector<std::string> prefixes = {"First", "Second"};
+    testsupport::ChildProcess first = startWriter(prefixes[0]);
+    testsupport::ChildProcess second = startWriter(prefixes[1]);
+
+    EXPECT_EQ(first.Reap(), 0);
+    EXPECT_EQ(second.Reap(), 0);
+    const IniFile table = IniFile::Load(path);
+    std::vector<std::string> lost;
+    for (const std::string& prefix : prefixes)
+        for (int i = 0; i < WritesEach; ++i)
+            if (table.Value("KIVO", prefix + std::to_string(i)) != std::to_string(i))
+                lost.push_back(prefix + std::to_string(i));
+    EXPECT_THAT(lost, IsEmpty());
+    EXPECT_EQ(table.Value("KIVO", "State"), "Running");
+    EXPECT_THAT(folderContent(dir.path()), ElementsAre("services.ini"));
 }
 
 }  // namespace

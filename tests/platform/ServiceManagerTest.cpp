@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,8 @@
 #include <cctype>
 #include <climits>
 #include <csignal>
+#include <filesystem>
+#include <iterator>
 
 #include "ChildProcess.h"
 #include "FileBytes.h"
@@ -168,17 +171,53 @@ TEST_F(LinuxServiceManagerTest, RefusesToStopAStoppedServiceAndSaysSo) {
 }
 
 TEST_F(LinuxServiceManagerTest, OpensForStoppingOnlyWhenTheTableCanBeWritten) {
+    struct Case {
+        mode_t table;
+        mode_t folder;
+        int opened;  // 1 for querying, 2 for stopping
+    };
+    const Case cases[] = {
+        {0666, 0777, 3},
+        {0444, 0777, 1},
+        // The stop puts a new table in the folder, which must let it.
+        {0666, 0755, 1},
+    };
     writeTable("[KIVO]\nState=Running\n");
-    ::chmod(path.c_str(), 0444);
 
-    const int opened = testsupport::RunUnprivileged([this] {
-        const bool forQuery =
-            openService("KIVO", platform::ServiceQueryStatus) != ServiceHandle::None;
-        const bool forStop = openService("KIVO", StopAndQuery) != ServiceHandle::None;
-        return (forQuery ? 1 : 0) + (forStop ? 2 : 0);
+    for (const Case& c : cases) {
+        ASSERT_EQ(::chmod(path.c_str(), c.table), 0);
+        ASSERT_EQ(::chmod(dir.path().c_str(), c.folder), 0);
+        const int opened = testsupport::RunUnprivileged([this] {
+            const bool forQuery =
+                openService("KIVO", platform::ServiceQueryStatus) != ServiceHandle::None;
+            const bool forStop = openService("KIVO", StopAndQuery) != ServiceHandle::None;
+            return (forQuery ? 1 : 0) + (forStop ? 2 : 0);
+        });
+        EXPECT_EQ(opened, c.opened) << std::oct << c.table << " in " << c.folder;
+    }
+}
+
+// The files of a child held to a few bytes cannot be written, as on a full disk, even by root.
+TEST_F(LinuxServiceManagerTest, FailsToStopWhenTheStateCannotBeWrittenBack) {
+    const std::string before = "[KIVO]\nState=Running\n";
+    writeTable(before);
+
+    testsupport::ChildProcess child = testsupport::ChildProcess::Fork([this] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8, 8};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 125;
+        const ServiceHandle service = openService("KIVO", StopAndQuery);
+        if (service == ServiceHandle::None) return 2;
+        ServiceStatus status;
+        return manager.SendControl(service, platform::ServiceControlStop, status) ? 1 : 0;
     });
+    const int exit = child.Reap();
 
-    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(WIFEXITED(exit) && WEXITSTATUS(exit) == 0);
+    EXPECT_EQ(readTable(), before);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 }  // namespace
