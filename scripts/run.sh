@@ -12,7 +12,8 @@ demo=$store_root/Data/demo.fdb
 
 source "$root/scripts/server-guard.sh"
 guard_server "$root"
-"$root/scripts/setup.sh"
+# FlameRobin is the database console that "Ouvrir IBConsole" opens.
+"$root/scripts/setup.sh" flamerobin
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 cmake --build "$build" -j2

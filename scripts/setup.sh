@@ -2,6 +2,7 @@
 # Prepares this machine for Orvanta: installs the Debian packages it builds, runs and tests
 # with, then starts the Firebird server on 127.0.0.1:3050 (see firebird-server.sh).
 # Safe to run again: installed packages are not fetched twice and a running server is kept.
+# Arguments name further packages that only the caller needs (the run command's console).
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -12,6 +13,7 @@ PACKAGES=(
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
     firebird3.0-server firebird3.0-utils firebird-dev
     iproute2 util-linux
+    "$@"
 )
 
 if [ "$(id -u)" -eq 0 ]; then SUDO=(); else SUDO=(sudo -n); fi

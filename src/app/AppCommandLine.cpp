@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "platform/Paths.h"
+#include "platform/VersionInfo.h"
+
 namespace {
 
 std::string valueAfter(const std::vector<std::string>& aArguments, std::size_t& aIndex) {
@@ -55,6 +58,8 @@ AppOptions ParseAppCommandLine(const std::vector<std::string>& aArguments) {
             options.yes = true;
         } else if (argument == "--help" || argument == "-h") {
             options.help = true;
+        } else if (argument == "--version") {
+            options.version = true;
         } else {
             throw AppUsageError("unknown argument: " + argument);
         }
@@ -65,6 +70,7 @@ AppOptions ParseAppCommandLine(const std::vector<std::string>& aArguments) {
 
 std::string AppUsage() {
     return "usage: orvanta [--database PATH | --report PATH] [--screenshot FILE]\n"
+           "       orvanta --version\n"
            "       orvanta (--grant PATH | --clean PATH | --clean-dirs PATH) [--yes]\n"
            "               [--screenshot FILE]\n"
            "\n"
@@ -80,8 +86,13 @@ std::string AppUsage() {
            "                     status 3 when the action did not run (button disabled,\n"
            "                     password or confirmation refused, service folder missing).\n"
            "  --screenshot FILE  after choosing the database, save the window as a PNG picture\n"
+           "  --version          print the program's name and file version\n"
            "  --help             show this text\n"
            "\n"
            "Without a display the program uses Qt's offscreen platform by itself. The console\n"
            "button starts $ORVANTA_CONSOLE, by default /usr/bin/flamerobin.\n";
+}
+
+std::string AppVersionLine() {
+    return "Orvanta " + platform::GetFileVersionText(platform::RunningExecutablePath()) + "\n";
 }

@@ -17,6 +17,7 @@ struct AppOptions {
     std::optional<std::string> actionPath;  // the database those choose first
     bool yes = false;                       // --yes: answer the confirmation with yes
     bool help = false;
+    bool version = false;  // --version: the program's name and file version
 };
 
 class AppUsageError : public std::runtime_error {
@@ -26,3 +27,5 @@ public:
 
 AppOptions ParseAppCommandLine(const std::vector<std::string>& aArguments);
 std::string AppUsage();
+// The program's name and the file version that its caption shows.
+std::string AppVersionLine();

@@ -2,12 +2,31 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <filesystem>
+#include <system_error>
 
 #include "app/DisplayFormats.h"
 #include "app/FieldColours.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "platform/Paths.h"
 #include "platform/TextCase.h"
+
+namespace {
+
+bool IsHeadOfficeFileName(const std::string& aFileName) {
+    return platform::UpperAscii(aFileName) == "TESSARO.IB";
+}
+
+// The head office's database holds the replication settings of every node. It is recognised
+// by the name written, on a remote Windows server too, and by the file a local link leads to.
+bool NamesHeadOfficeDatabase(const std::string& aPath) {
+    if (IsHeadOfficeFileName(platform::ExtractFileNameOfAnyPlatform(aPath))) return true;
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::canonical(aPath, error);
+    return !error && IsHeadOfficeFileName(resolved.filename().string());
+}
+
+}  // namespace
 
 void TForm22::AddJournalLine(const std::string& aMessage) {
     const std::string line = JournalLine(aMessage, platform::NowAsDateTime());
@@ -37,8 +56,7 @@ void TForm22::ApplyActionRules() {
     Button("BClean")->setEnabled(true);
 
     QLineEdit* database = Field("edtDATABASEFILE");
-    if (platform::ExtractFileName(platform::UpperAscii(database->text().toStdString())) ==
-        "TESSARO.IB") {
+    if (NamesHeadOfficeDatabase(database->text().toStdString())) {
         AddJournalLine(
             "Interdiction de nettoyer les TABLES SYMDS si le fichier est TESSARO.IB car trop "
             "dangereux (peut supprimer toute la configuration de la réplication sur tous les "

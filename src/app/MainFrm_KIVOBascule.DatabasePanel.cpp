@@ -12,9 +12,11 @@
 
 namespace {
 
-bool FileExists(const std::string& aPath) {
+// A folder, a pipe or a device is no database file: choosing one changes nothing, as a
+// missing file does. Links are followed.
+bool IsRegularFile(const std::string& aPath) {
     std::error_code error;
-    return std::filesystem::exists(aPath, error);
+    return std::filesystem::is_regular_file(aPath, error);
 }
 
 std::vector<std::string> BaseLines(const TBases& aBases) {
@@ -27,7 +29,7 @@ std::vector<std::string> BaseLines(const TBases& aBases) {
 }  // namespace
 
 void TForm22::RefreshDatabasePanel(const std::string& aPath) {
-    if (!FileExists(aPath)) return;
+    if (!IsRegularFile(aPath)) return;
     TDossierInfos infos;
     infos.Init();
     infos.DatabaseFile = Field("edtDATABASEFILE")->text().toStdString();

@@ -4,6 +4,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <vector>
 
@@ -42,6 +43,24 @@ std::vector<std::pair<QMessageBox::StandardButton, DialogResult>> buttonsOf(Dial
     return {{QMessageBox::Ok, DialogResult::Ok}};
 }
 
+// Masked entries show "*" for each character, whatever bullet the platform's style prefers.
+class AsteriskPasswordStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == QStyle::SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void ShowStarsWhenMasked(QInputDialog& dialog) {
+    QLineEdit* edit = dialog.findChild<QLineEdit*>();
+    if (!edit) return;
+    auto* style = new AsteriskPasswordStyle;
+    style->setParent(edit);  // a widget does not own the style it is given
+    edit->setStyle(style);
+}
+
 }  // namespace
 
 DialogResult QtDialogs::messageBox(const platform::MessageBoxRequest& request) {
@@ -67,14 +86,20 @@ std::optional<std::string> QtDialogs::inputBox(const platform::InputBoxRequest& 
     dialog.setOkButtonText(QString::fromStdString(request.okCaption));
     dialog.setCancelButtonText(QString::fromStdString(request.cancelCaption));
     if (auto* edit = dialog.findChild<QLineEdit*>()) edit->setMaxLength(request.maxLength);
+    if (request.masked) ShowStarsWhenMasked(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return dialog.textValue().toStdString();
 }
 
+// Qt's own dialog in "any file" mode takes a typed name that does not exist yet; the opening
+// mode keeps its accept button an open button.
 std::optional<std::string> QtDialogs::openFile() {
-    const QString path = QFileDialog::getOpenFileName(fOwner);
-    if (path.isEmpty()) return std::nullopt;
-    return path.toStdString();
+    QFileDialog dialog(fOwner);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().constFirst().toStdString();
 }
 
 void QtDialogs::showError(const std::string& message) {

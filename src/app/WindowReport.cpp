@@ -41,5 +41,6 @@ std::string WindowReportJson(const TForm22& aWindow) {
     report["bases"] = aWindow.Bases();
     report["journal"] = aWindow.JournalLines();
     if (aWindow.FirstFailure()) report["error"] = *aWindow.FirstFailure();
-    return report.dump(2);
+    // Text read from files and old databases may hold any byte: it is replaced, never fatal.
+    return report.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }

@@ -13,6 +13,7 @@ namespace {
 // count from 0000-03-01, 719468 days before 1970-01-01.
 constexpr std::int64_t UnixEpochDay = 25569;
 constexpr std::int64_t CivilEpochShift = 719468;
+constexpr std::int64_t MsPerDay = 86'400'000;
 
 CivilDateTime civilFromDays(std::int64_t days) {
     const std::int64_t z = days - UnixEpochDay + CivilEpochShift;
@@ -41,11 +42,12 @@ std::int64_t daysFromCivil(int year, int month, int day) {
 }  // namespace
 
 CivilDateTime DecodeDateTime(DateTime value) {
-    // Rounding to the second first keeps 23:59:59.6 from showing as 24:00:00.
-    const auto totalSeconds = static_cast<std::int64_t>(std::llround(value * 86400.0));
-    const std::int64_t days =
-        totalSeconds >= 0 ? totalSeconds / 86400 : (totalSeconds - 86399) / 86400;
-    const std::int64_t secondOfDay = totalSeconds - days * 86400;
+    // The stored fraction is rounded to the millisecond, which absorbs the binary error of
+    // the day fraction (12:00:00.9996 is 12:00:01.000); the display then cuts to the second,
+    // so 23:59:59.6 stays on its own day.
+    const auto totalMs = static_cast<std::int64_t>(std::llround(value * MsPerDay));
+    const std::int64_t days = totalMs >= 0 ? totalMs / MsPerDay : (totalMs - MsPerDay + 1) / MsPerDay;
+    const std::int64_t secondOfDay = (totalMs - days * MsPerDay) / 1000;
     CivilDateTime civil = civilFromDays(days);
     civil.hour = int(secondOfDay / 3600);
     civil.minute = int(secondOfDay / 60 % 60);

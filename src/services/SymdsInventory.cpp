@@ -19,8 +19,9 @@ constexpr const char* ServiceQuery =
 
 // The service wrapper's command line ends with: init "<configuration file>".
 constexpr std::string_view ConfigFileMarker = "\" init \"";
+constexpr std::size_t MarkerlessPathStart = 6;
 constexpr std::string_view JmxAgentPortOption = "-Dcom.sun.management.jmxremote.port=";
-constexpr std::size_t PortDigits = 5;
+constexpr std::size_t PortCharacters = 5;
 
 constexpr char Separator = platform::PathDelimiter;
 
@@ -34,17 +35,22 @@ std::string Trimmed(std::string_view aText) {
     return std::string(aText);
 }
 
-// Without the marker the configuration file is unknown. Guessing it from the rest of the
-// command line would name a file relative to the working directory, which may exist and
-// hand back another installation's ports as if they were this one's.
+// The path runs from the marker's closing quote to the end of the command line. Without the
+// marker, the text from the seventh character on stands in for it, as the service's own
+// tools read such a line; it names no configuration file, which the load then reports.
 std::string ConfigFileOfCommandLine(const std::string& aCommandLine) {
     const std::size_t marker = aCommandLine.find(ConfigFileMarker);
-    if (marker == std::string::npos) return {};
-    // From the marker's closing quote on, which opens the path.
-    const std::size_t pathQuote = marker + ConfigFileMarker.size() - 1;
-    std::string path = Trimmed(std::string_view(aCommandLine).substr(pathQuote));
+    const std::size_t pathStart = marker == std::string::npos
+                                      ? MarkerlessPathStart
+                                      : marker + ConfigFileMarker.size() - 1;
+    if (pathStart >= aCommandLine.size()) return {};
+    std::string path = Trimmed(std::string_view(aCommandLine).substr(pathStart));
     std::erase(path, '"');
     return path;
+}
+
+bool HasConfigFileMarker(const std::string& aCommandLine) {
+    return aCommandLine.find(ConfigFileMarker) != std::string::npos;
 }
 
 std::string FolderWithSeparator(const std::string& aPath) {
@@ -81,13 +87,10 @@ void ReadServerSettings(TSYMDSInfos& aService) {
     aService.https_enable = NameValueBoolean(settings.Value("https.enable"), false);
 }
 
-// The digits right after the option, at most five; a port followed by another option on the
-// same line still counts.
+// The five characters after the option are the port when they make a number, so a shorter
+// port followed by another option on the same line gives 0.
 std::int32_t PortAfter(const std::string& aValue, std::size_t aAt) {
-    const std::string candidate = aValue.substr(aAt, PortDigits);
-    const std::size_t digits =
-        std::min(candidate.find_first_not_of("0123456789"), candidate.size());
-    return NameValueInteger(candidate.substr(0, digits), 0);
+    return NameValueInteger(aValue.substr(aAt, PortCharacters), 0);
 }
 
 // The wrapper numbers its extra options from 1 without gaps: the first missing number ends them.
@@ -116,6 +119,11 @@ void FillService(TSYMDSInfos& aService, const T2DimStrArray& aTable, std::size_t
     aService.Status = Cell(aTable, aRow, 5);
     aService.ConfigFile = ConfigFileOfCommandLine(aService.PathName);
     aService.ConfigDir = FolderWithSeparator(aService.ConfigFile);
+    // Reading the stand-in path could open a file relative to the working folder and report
+    // another installation's ports as this one's.
+    if (!HasConfigFileMarker(aService.PathName))
+        throw EFileOpenError(aService.ConfigDir + "symmetric-server.properties",
+                             "La ligne de commande du service ne contient pas \" init \".");
     aService.Directory = InstallationFolder(aService.ConfigDir);
     ReadServerSettings(aService);
     ReadJmxAgentPort(aService);

@@ -253,6 +253,15 @@ TEST_F(ActionCommandTest, RefusedCleanupsLeaveTheReplicationTables) {
     fs::copy_file(path, tessaro);
     fs::permissions(tessaro, fs::perms::all);
     EXPECT_EQ(run("--clean " + tessaro + " --yes", std::string(Fallback)).exitCode, Refused);
+    const std::string link = root + "/Data/lyon.fdb";
+    fs::create_symlink(tessaro, link);
+    EXPECT_EQ(run("--clean " + link + " --yes", std::string(Fallback)).exitCode, Refused);
+    const RunResult remote =
+        run("--clean 'dbserver/C:\\Tessaro\\Data\\TESSARO.IB' --yes", std::string(Fallback));
+    EXPECT_EQ(remote.exitCode, Refused);
+    EXPECT_THAT(messages(remote.report),
+                testing::Contains(testing::StartsWith("Interdiction de nettoyer les TABLES SYMDS si "
+                                                      "le fichier est TESSARO.IB")));
     EXPECT_EQ(run("--clean " + path, std::string(Fallback)).exitCode, Refused);
     EXPECT_EQ(run("--clean " + path + " --yes", std::string("nope")).exitCode, Refused);
     EXPECT_GT(replicationTables(path), 0);

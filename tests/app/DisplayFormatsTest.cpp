@@ -46,6 +46,20 @@ TEST(DisplayFormatsTest, DatesUseTheLocaleSeparatorsAndShowTheZeroDate) {
     EXPECT_EQ(JournalLine("GRANT : OK", 45413.25, german()), "01.05.2024 06:00:00 : GRANT : OK");
 }
 
+// Rounded to the millisecond, then cut to the second.
+TEST(DisplayFormatsTest, DatesShowTheWholeSecondsReached) {
+    const double noon = 45413.5;  // 01/05/2024 12:00:00
+    const std::pair<double, const char*> cases[] = {
+        {noon + 0.6 / 86400, "01/05/2024 12:00:00"},
+        {noon + (40 * 60 + 59.7) / 86400, "01/05/2024 12:40:59"},
+        {noon + 0.9996 / 86400, "01/05/2024 12:00:01"},
+        {noon + 0.9994 / 86400, "01/05/2024 12:00:00"},
+        {noon + (12 * 3600 - 0.4) / 86400, "01/05/2024 23:59:59"},
+        {noon + (12 * 3600 - 0.0004) / 86400, "02/05/2024 00:00:00"},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(DateDisplay(value, french()), text) << text;
+}
+
 TEST(AppCommandLineTest, ReadsTheOptionsAndRefusesWhatItDoesNotKnow) {
     const AppOptions report =
         ParseAppCommandLine({"--report", "/d/a.fdb", "--screenshot", "/t/a.png"});
@@ -53,6 +67,7 @@ TEST(AppCommandLineTest, ReadsTheOptionsAndRefusesWhatItDoesNotKnow) {
     EXPECT_EQ(report.screenshot, "/t/a.png");
     EXPECT_FALSE(report.database);
     EXPECT_TRUE(ParseAppCommandLine({"--help"}).help);
+    EXPECT_TRUE(ParseAppCommandLine({"--version"}).version);
     const std::vector<std::vector<std::string>> bad = {{"--report"},
                                                        {"--database", ""},
                                                        {"--frobnicate"},

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <regex>
 
+#include <sys/stat.h>
+
 #include "ScriptedDialogs.h"
 #include "StoreDatabase.h"
 #include "TempDir.h"
@@ -18,6 +20,8 @@
 #include "app/FieldColours.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "app/WindowReport.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -240,6 +244,40 @@ TEST_F(MainWindowTest, PathsWithBlanksAndAccentsWork) {
     EXPECT_EQ(text("edtDOSSIER"), "démo");  // only A to Z are lowered
 }
 
+// Older stores declare fixed-width text columns, some without a character set, holding text
+// in the Windows code page.
+TEST_F(MainWindowTest, FixedWidthAndLegacyTextColumnsShowTheirPlainText) {
+    const std::pair<const char*, const char*> stores[] = {
+        {"CHAR(64)", "'SERVEUR_CRÉTEIL'"},
+        {"CHAR(64) CHARACTER SET NONE", "x'534552564555525F4352C95445494C'"},
+        {"VARCHAR(64) CHARACTER SET NONE", "x'534552564555525F4352C95445494C'"},
+    };
+    int n = 0;
+    for (const auto& [textType, sender] : stores) {
+        StoreDatabase db = StoreDatabase::create(dir.file("legacy" + std::to_string(++n) + ".fdb"));
+        db.recreateBases(textType);
+        db.setBaseIdent("1");
+        db.addBase({"0", "SERVEUR_SIEGE", "0-150", "DEMO", "", 1, true});
+        db.addBase({"1", "", "150-152", "", "{LYON}", 0, true});
+        db.exec(std::string("UPDATE GENBASES SET BAS_SENDER = ") + sender +
+                " WHERE BAS_IDENT = '1'");
+        db.setGenerator("GENERAL_ID", 150'000'500);
+        choose(db.path());
+        EXPECT_EQ(text("edtDOSSIER"), "demo") << textType;
+        EXPECT_EQ(text("edtSENDER"), "SERVEUR_CRÉTEIL") << textType;
+        EXPECT_EQ(text("edtNodeCalcSender"), MakeNodeName("SERVEUR_CRÉTEIL")) << textType;
+        EXPECT_EQ(text("edtPLAGE"), "150-152") << textType;
+        EXPECT_EQ(colour("edtGENERAL_ID"), FieldColour::Normal) << textType;
+        EXPECT_THAT(window.Bases(), ElementsAre("SERVEUR_CRÉTEIL (1) 150-152")) << textType;
+    }
+}
+
+TEST_F(MainWindowTest, TheReportWritesEveryByteOfTheJournal) {
+    window.AddJournalLine("fichier caf\xE9.ib");
+    const nlohmann::json report = nlohmann::json::parse(WindowReportJson(window));
+    EXPECT_THAT(report["journal"][0].get<std::string>(), testing::EndsWith("caf\uFFFD.ib"));
+}
+
 TEST_F(MainWindowTest, AFileThatIsNoDatabaseLeavesTheWindowUsable) {
     const std::string path = dir.file("notes.fdb");
     std::ofstream(path) << "not a database\n";
@@ -261,6 +299,23 @@ TEST_F(MainWindowTest, AMissingPathKeepsThePreviousValues) {
     EXPECT_EQ(text("edtSENDER"), "SERVEUR_LYON");
     EXPECT_EQ(text("edtNodeIdentity"), "s_lyon");
     EXPECT_EQ(window.Bases().size(), 3u);
+}
+
+TEST_F(MainWindowTest, AnythingButARegularFileKeepsThePreviousValues) {
+    StoreDatabase db = createStore("kept.fdb", 150'000'500);
+    choose(db.path());
+    const std::string pipe = dir.file("pipe.fdb");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string link = dir.file("link.fdb");
+    std::filesystem::create_directory_symlink(dir.path(), link);
+    for (const std::string& path : {dir.path(), pipe, link, std::string("/dev/null")}) {
+        choose(path);
+        EXPECT_EQ(text("edtDATABASEFILE"), path);
+        EXPECT_EQ(text("edtSENDER"), "SERVEUR_LYON") << path;
+        EXPECT_EQ(text("edtIDENT"), "1") << path;
+        EXPECT_EQ(window.Bases().size(), 3u) << path;
+    }
+    EXPECT_TRUE(journal().empty());
 }
 
 TEST_F(MainWindowTest, KeyCheckFailureEndsTheActionInTheErrorBox) {
@@ -291,6 +346,11 @@ TEST_F(MainWindowTest, TessaroIbRefusesTheCleanupInAnyFolderAndLetterCase) {
         {"TeSsArO.Ib", true},
         {"/data/TESSARO.IB.bak", false},
         {"/data/TESSARO.IB/other.fdb", false},
+        {"dbserver/C:\\Tessaro\\Data\\TESSARO.IB", true},
+        {"dbserver/C:\\Tessaro\\Data\\tessaro.ib", true},
+        {"dbserver:D:TESSARO.IB", true},
+        {"dbserver/C:\\Tessaro\\TESSARO.IB.bak", false},
+        {"dbserver/C:\\TESSARO.IB\\lyon.ib", false},
     };
     const std::string refusal =
         "Interdiction de nettoyer les TABLES SYMDS si le fichier est TESSARO.IB car trop "
@@ -307,6 +367,18 @@ TEST_F(MainWindowTest, TessaroIbRefusesTheCleanupInAnyFolderAndLetterCase) {
             EXPECT_THAT(fresh.JournalLines()[0], testing::EndsWith(refusal));
         }
     }
+}
+
+TEST_F(MainWindowTest, ALinkToTessaroIbIsRefusedLikeTheFileItself) {
+    const std::string target = dir.file("TESSARO.IB");
+    std::ofstream(target) << "head office";
+    const std::string link = dir.file("lyon.fdb");
+    std::filesystem::create_symlink(target, link);
+    window.ChooseDatabase(link);
+    EXPECT_FALSE(button("BClean")->isEnabled());
+    EXPECT_EQ(colour("edtDATABASEFILE"), FieldColour::Red);
+    EXPECT_THAT(journal(), testing::Contains(testing::StartsWith(
+                               "Interdiction de nettoyer les TABLES SYMDS si le fichier")));
 }
 
 TEST_F(MainWindowTest, ServiceStateRefusesBothCleanupsAfterTheFileRefusal) {

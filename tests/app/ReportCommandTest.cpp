@@ -143,9 +143,30 @@ TEST_F(ReportCommandTest, DemoStoreWithItsInstallationFillsBothPanels) {
     EXPECT_EQ(report["buttons"]["BCleanDirs"]["enabled"], true);
 }
 
+// Such a store once ended the report with an encoding failure.
+TEST_F(ReportCommandTest, ReportsTheAccentedSendersOfAStoreWithoutCharacterSet) {
+    testsupport::StoreDatabase db = testsupport::StoreDatabase::create(dir.file("legacy.fdb"));
+    db.recreateBases("VARCHAR(64) CHARACTER SET NONE");
+    db.setBaseIdent("1");
+    db.addBase({"0", "SERVEUR_SIEGE", "0-150", "DEMO", "", 1, true});
+    db.addBase({"1", "", "150-152", "", "{LYON}", 0, true});
+    db.addBase({"2", "", "152-154", "", "{GRE}", 0, true});
+    db.exec("UPDATE GENBASES SET BAS_SENDER = x'4352C95445494C' WHERE BAS_IDENT = '1'");
+    db.exec("UPDATE GENBASES SET BAS_SENDER = x'4ECE4D4553' WHERE BAS_IDENT = '2'");
+    const RunResult run = runOrvanta("--report " + db.path());
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const nlohmann::json report = nlohmann::json::parse(run.output);
+    EXPECT_EQ(report["fields"]["edtSENDER"]["text"], "CRÉTEIL");
+    EXPECT_EQ(report["bases"], nlohmann::json::array({"CRÉTEIL (1) 150-152", "NÎMES (2) 152-154"}));
+}
+
 TEST_F(ReportCommandTest, OnlyBadArgumentsEndWithStatusOne) {
     EXPECT_EQ(runOrvanta("--help").exitCode, 0);
     EXPECT_THAT(runOrvanta("--help").output, testing::HasSubstr("--report PATH"));
+    EXPECT_THAT(runOrvanta("--help").output, testing::HasSubstr("--version"));
+    const RunResult version = runOrvanta("--version");
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, "Orvanta " ORVANTA_VERSION "\n");
     EXPECT_EQ(runOrvanta("--report").exitCode, 1);
     EXPECT_EQ(runOrvanta("--unknown").exitCode, 1);
     const RunResult missing = runOrvanta("--report " + dir.file("absent.fdb"));

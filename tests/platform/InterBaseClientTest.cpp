@@ -31,7 +31,14 @@ protected:
              "INSERT INTO T (ID) VALUES (2)", "CREATE TABLE MANY (N INTEGER NOT NULL PRIMARY KEY)",
              "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 120) DO BEGIN "
              "INSERT INTO MANY VALUES (:I); I = I + 1; END END",
-             "CREATE TABLE W (ID INTEGER NOT NULL PRIMARY KEY)"});
+             "CREATE TABLE W (ID INTEGER NOT NULL PRIMARY KEY)",
+             // An old store's columns: no character set, text in the Windows code page.
+             "CREATE TABLE LEGACY (ID INTEGER NOT NULL PRIMARY KEY, "
+             "CITY VARCHAR(20) CHARACTER SET NONE, CODE CHAR(8) CHARACTER SET NONE, "
+             "NOTE BLOB SUB_TYPE TEXT CHARACTER SET NONE, RAW CHAR(4) CHARACTER SET OCTETS, "
+             "WIDE CHAR(6))",
+             "INSERT INTO LEGACY VALUES (1, x'4372E97465696C', x'E980', x'4E6FEB6C', x'41202020', "
+             "'Gênes')"});
     }
 
     static void TearDownTestSuite() {
@@ -90,6 +97,18 @@ TEST_F(InterBaseClientTest, AttachesOnFirstUseAndDetachesWhenFreed) {
     EXPECT_EQ(count.field(0).asInt64(), before);
 }
 
+TEST_F(InterBaseClientTest, ReadsTextWithoutCharacterSetInTheWindowsCodePage) {
+    auto connection = connect();
+    ib::Query query(*connection);
+    query.setSql("SELECT * FROM LEGACY");
+    query.open();
+    EXPECT_EQ(query.field("CITY").asString(), "Créteil");
+    EXPECT_EQ(query.field("CODE").asString(), "é€");
+    EXPECT_EQ(query.field("NOTE").asString(), "Noël");
+    EXPECT_EQ(query.field("RAW").asString(), "A   ");  // bytes, whose blanks are data
+    EXPECT_EQ(query.field("WIDE").asString(), "Gênes");
+}
+
 TEST_F(InterBaseClientTest, ReadsColumnsByNameOrPositionInEveryType) {
     auto connection = connect();
     ib::Query query(*connection);
@@ -97,7 +116,7 @@ TEST_F(InterBaseClientTest, ReadsColumnsByNameOrPositionInEveryType) {
     query.open();
     EXPECT_EQ(query.field("name").asString(), "Lyon");
     EXPECT_EQ(query.field(1).asString(), "Lyon");
-    EXPECT_EQ(query.field("CODE").asString(), "AB   ");  // CHAR keeps its padding
+    EXPECT_EQ(query.field("CODE").asString(), "AB");  // without the padding of CHAR
     EXPECT_EQ(query.field("AMOUNT").asString(), "12.50");
     EXPECT_EQ(query.field("AMOUNT").asInt32(), 12);
     EXPECT_EQ(query.field("BIG").asInt64(), 5000000000);

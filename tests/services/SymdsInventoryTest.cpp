@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "TempDir.h"
 #include "services/NameValueFile.h"
@@ -137,7 +138,8 @@ TEST_F(LoadSYMDSInfosTest, TakesTheAgentPortFromTheNumberedJavaOptions) {
              "1111\n"
              "wrapper.java.additional.2=-Xmx1024m\n",
          1111},
-        {"wrapper.java.additional.1=-Dx=1 " + option + "9999 -Dy=2\n", 9999},
+        {"wrapper.java.additional.1=-Dx=1 " + option + "9999 -Dy=2\n", 0},
+        {"wrapper.java.additional.1=" + option + "-3141\n", -3141},
         {"wrapper.java.additional.1=" + option + "port\n", 0},
         {"wrapper.java.additional.1=" + option + "\n", 0},
         {"WRAPPER.JAVA.ADDITIONAL.1=" + option +
@@ -200,7 +202,6 @@ TEST_F(LoadSYMDSInfosTest, AMissingServiceConfigurationStopsTheLoad) {
 
 TEST_F(LoadSYMDSInfosTest, ACommandLineWithoutAConfigurationFolderStopsTheLoad) {
     const std::string commandLines[] = {
-        "\"/opt/kivo/jre/bin/java\" -jar \"/opt/kivo/lib/service-wrapper.jar\" start",
         "\"/opt/kivo/jre/bin/java\" -jar \"/opt/kivo/lib/service-wrapper.jar\" init \"\"",
         "\"/opt/kivo/jre/bin/java\" -jar \"/opt/kivo/lib/service-wrapper.jar\" init \"sym.conf\"",
     };
@@ -217,6 +218,34 @@ TEST_F(LoadSYMDSInfosTest, ACommandLineWithoutAConfigurationFolderStopsTheLoad) 
         EXPECT_EQ(ListSYMDSInfos[0].ConfigDir, "");
         EXPECT_EQ(ListSYMDSInfos[0].Directory, "");
     }
+}
+
+// Without the marker the text from the seventh character on names the file, which is reported
+// as it stands, never looked up relative to the working folder.
+TEST_F(LoadSYMDSInfosTest, ACommandLineWithoutTheInitMarkerNamesTheFileThatCannotBeOpened) {
+    const std::string workingFolder = fDir.file("cwd");
+    const std::string named = "kivo/jre/bin/java -jar /opt/kivo/lib/";
+    std::filesystem::create_directories(workingFolder + "/" + named);
+    WriteFile(workingFolder + "/" + named + "symmetric-server.properties", "http.port=31415\n");
+    WriteFile(workingFolder + "/" + named + "sym_service.conf", "");
+    const std::string previous = std::filesystem::current_path();
+    std::filesystem::current_path(workingFolder);
+    const std::string commandLine =
+        "\"/opt/kivo/jre/bin/java\" -jar \"/opt/kivo/lib/service-wrapper.jar\" start";
+    WriteServices({{.name = "KIVO", .commandLine = commandLine}});
+    try {
+        LoadSYMDSInfos();
+        ADD_FAILURE() << "the load went through";
+    } catch (const EFileOpenError& failure) {
+        EXPECT_STREQ(failure.what(),
+                     "Impossible d'ouvrir le fichier \"kivo/jre/bin/java -jar "
+                     "/opt/kivo/lib/symmetric-server.properties\". "
+                     "La ligne de commande du service ne contient pas \" init \".");
+    }
+    std::filesystem::current_path(previous);
+    ASSERT_EQ(ListSYMDSInfos.size(), 1u);
+    EXPECT_EQ(ListSYMDSInfos[0].ConfigDir, named);
+    EXPECT_EQ(ListSYMDSInfos[0].http, 0);
 }
 
 }  // namespace

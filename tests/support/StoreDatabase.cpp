@@ -75,6 +75,15 @@ void StoreDatabase::addBase(const BaseRow& base) {
                     base.centrale, sqlText(base.guid), sqlText(base.plage)));
 }
 
+void StoreDatabase::recreateBases(const std::string& textType) {
+    exec("DROP TABLE GENBASES");
+    exec(fmt::format("CREATE TABLE GENBASES (BAS_ID INTEGER NOT NULL PRIMARY KEY, BAS_IDENT {0}, "
+                     "BAS_SENDER {0}, BAS_NOMPOURNOUS {0}, BAS_CENTRALE INTEGER, BAS_GUID {0}, "
+                     "BAS_PLAGE {0})",
+                     textType));
+    exec("GRANT ALL ON GENBASES TO TESSARO");
+}
+
 void StoreDatabase::setBaseIdent(const std::string& value) {
     exec("UPDATE OR INSERT INTO GENPARAMBASE (PAR_NOM, PAR_STRING) VALUES ('IDGENERATEUR', " +
          sqlText(value) + ") MATCHING (PAR_NOM)");

@@ -51,6 +51,9 @@ public:
     void addVersion(const std::string& version, const std::string& date);
     void addRegistrationUrl(const std::string& url, bool enabled = true);
     void setGenerator(const std::string& name, std::int64_t value);
+    // Rebuilds the empty GENBASES with text columns of `textType` ("CHAR(64)", "VARCHAR(64)
+    // CHARACTER SET NONE", ...), as older stores declare them.
+    void recreateBases(const std::string& textType);
 
     // The replication engine's objects: 44 SYM_ tables with their keys, triggers on store
     // tables, KIVO_ procedures, the generator GEN_SYM_DATA_DATA_ID, and the node identity.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/TextEncoding.h"
 #include "platform/firebird/FirebirdHandles.h"
 #include "platform/firebird/FirebirdStatus.h"
 
@@ -10,8 +11,10 @@ namespace ib::firebird {
 namespace {
 
 constexpr unsigned short SqlDialect = SQL_DIALECT_V6;
-constexpr short CharsetUnicodeFss = 3;
+constexpr short CharsetNone = 0;
+constexpr short CharsetOctets = 1;
 constexpr short CharsetUtf8 = 4;
+constexpr short BlobSubtypeText = 1;
 constexpr ISC_STATUS EndOfCursor = 100;
 // ISC_DATE counts days from 17 November 1858; our dates count from 30 December 1899.
 constexpr double DaysFrom1858To1899 = 15018;
@@ -229,7 +232,8 @@ private:
             case SQL_VARYING: {
                 short length = 0;
                 std::memcpy(&length, data, sizeof length);
-                return FieldValue::text(std::string(data + sizeof length, std::size_t(length)));
+                return FieldValue::text(decodedText(
+                    std::string(data + sizeof length, std::size_t(length)), v.sqlsubtype));
             }
             case SQL_SHORT:
                 return FieldValue::integer(load<ISC_SHORT>(data), -v.sqlscale);
@@ -253,8 +257,12 @@ private:
                 return FieldValue::timestamp(double(load<ISC_DATE>(data)) - DaysFrom1858To1899);
             case SQL_TYPE_TIME:
                 return FieldValue::timestamp(double(load<ISC_TIME>(data)) / TimeUnitsPerDay);
-            case SQL_BLOB:
-                return FieldValue::text(readBlob(load<ISC_QUAD>(data)));
+            case SQL_BLOB: {
+                std::string bytes = readBlob(load<ISC_QUAD>(data));
+                // A text blob names its character set in the scale slot.
+                if (v.sqlsubtype == BlobSubtypeText) bytes = decodedText(std::move(bytes), v.sqlscale);
+                return FieldValue::text(std::move(bytes));
+            }
             default:
                 break;
         }
@@ -262,20 +270,21 @@ private:
                                 std::string(v.aliasname, std::size_t(v.aliasname_length))));
     }
 
-    // A CHAR(n) column arrives padded to n times the widest character of its character set;
-    // readers expect it padded to n characters, as a single-byte client would see it.
+    // A CHAR(n) column arrives padded with blanks (to n times the widest character of its
+    // character set); readers expect the value without them, as store access layers give it.
     static std::string fixedLengthText(const XSQLVAR& v) {
         std::string text(v.sqldata, std::size_t(v.sqllen));
-        const int bytesPerCharacter = (v.sqlsubtype & 0xFF) == CharsetUtf8         ? 4
-                                      : (v.sqlsubtype & 0xFF) == CharsetUnicodeFss ? 3
-                                                                                   : 1;
-        if (bytesPerCharacter == 1) return text;
-        const std::size_t characters = std::size_t(v.sqllen) / std::size_t(bytesPerCharacter);
-        text.erase(text.find_last_not_of(' ') + 1);
-        std::size_t count = 0;
-        for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-        if (count < characters) text.append(characters - count, ' ');
-        return text;
+        if (characterSet(v.sqlsubtype) != CharsetOctets) text.erase(text.find_last_not_of(' ') + 1);
+        return decodedText(std::move(text), v.sqlsubtype);
+    }
+
+    static short characterSet(short subtype) { return short(subtype & 0xFF); }
+
+    // The server passes text of a column without a character set through untranslated: old
+    // stores hold it in the single-byte code page of the machines that wrote it.
+    static std::string decodedText(std::string bytes, short charset) {
+        if (characterSet(charset) != CharsetNone) return bytes;
+        return platform::Windows1252ToUtf8(bytes);
     }
 
     template <typename T>
