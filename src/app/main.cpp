@@ -1,4 +1,6 @@
 // Orvanta: start-up in the order the modules depend on each other, and the command line.
+#include <unistd.h>
+
 #include <QTimer>
 #include <cstdlib>
 #include <iostream>
@@ -6,9 +8,13 @@
 #include "app/AppCommandLine.h"
 #include "app/CommandLineDialogs.h"
 #include "app/HeadlessDialogs.h"
+#include "app/InterruptibleInput.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "app/OrvantaApplication.h"
+#include "app/ProcessSignals.h"
 #include "app/QtDialogs.h"
+#include "app/TerminationRequests.h"
+#include "app/WindowClosing.h"
 #include "app/WindowReport.h"
 #include "database/uDataMod.h"
 #include "passwords/uPasswordManager.h"
@@ -38,11 +44,21 @@ void SaveScreenshot(TForm22& window, const std::string& file) {
         window.ReportFailure("Impossible d'enregistrer la capture " + file);
 }
 
-int RunReport(TForm22& window, const AppOptions& options) {
-    window.RunGuarded([&] { window.ChooseDatabase(*options.report); });
+// A command stopped by a termination signal says so by its exit status, as shells do.
+int CommandExitStatus(TerminationRequests& termination, int completedStatus) {
+    const std::optional<int> signal = termination.Collect();
+    return signal ? ExitStatusAfterSignal(*signal) : completedStatus;
+}
+
+void PrintReport(TForm22& window, const AppOptions& options) {
     if (options.screenshot) SaveScreenshot(window, *options.screenshot);
     std::cout << WindowReportJson(window) << std::endl;
-    return 0;
+}
+
+int RunReport(TForm22& window, const AppOptions& options, TerminationRequests& termination) {
+    window.RunGuarded([&] { window.ChooseDatabase(*options.report); });
+    PrintReport(window, options);
+    return CommandExitStatus(termination, 0);
 }
 
 // Who answers the window's questions: the user, nobody, or the command line.
@@ -69,26 +85,36 @@ bool RunWindowAction(TForm22& window, AppAction action) {
 
 constexpr int ActionRefused = 3;
 
-int RunAction(TForm22& window, const AppOptions& options) {
+// A termination request ends the command after the step in progress: a request that came
+// during the choice leaves the action unrun; one during the action lets it, its worker and its
+// completion finish. The report is printed either way.
+int RunAction(TForm22& window, const AppOptions& options, TerminationRequests& termination) {
     window.RunGuarded([&] { window.ChooseDatabase(*options.actionPath); });
     bool ran = false;
-    window.RunGuarded([&] { ran = RunWindowAction(window, *options.action); });
+    if (!termination.Collect())
+        window.RunGuarded([&] { ran = RunWindowAction(window, *options.action); });
     // The report must show what the worker and its completion handler journaled.
     platform::WaitForAllWorkers(
         [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); });
-    if (options.screenshot) SaveScreenshot(window, *options.screenshot);
-    std::cout << WindowReportJson(window) << std::endl;
-    return ran ? 0 : ActionRefused;
+    PrintReport(window, options);
+    return CommandExitStatus(termination, ran ? 0 : ActionRefused);
 }
 
-int RunWindow(OrvantaApplication& application, TForm22& window, const AppOptions& options) {
+// The window listens from its first event on, so a request never skips the database given on
+// the command line. Closed on request, the window ends the program as its user would: status 0.
+void StartWindow(TForm22& window, const AppOptions& options, TerminationRequests& termination) {
+    termination.Listen([&window](int) { CloseWindowAsItsUser(window); });
+    if (!options.database) return;
+    window.RunGuarded([&] { window.ChooseDatabase(*options.database); });
+    if (options.screenshot) SaveScreenshot(window, *options.screenshot);
+}
+
+int RunWindow(OrvantaApplication& application, TForm22& window, const AppOptions& options,
+              TerminationRequests& termination) {
     window.show();
-    if (options.database) {
-        QTimer::singleShot(0, &window, [&window, &options] {
-            window.RunGuarded([&] { window.ChooseDatabase(*options.database); });
-            if (options.screenshot) SaveScreenshot(window, *options.screenshot);
-        });
-    }
+    QTimer::singleShot(0, &window, [&window, &options, &termination] {
+        StartWindow(window, options, termination);
+    });
     const int exitCode = application.exec();
     // Workers still running go on to their end; their hand-overs are served meanwhile.
     platform::WaitForAllWorkers(
@@ -99,6 +125,7 @@ int RunWindow(OrvantaApplication& application, TForm22& window, const AppOptions
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    SetUpProcessSignals();  // before Qt or the database client library starts a thread
     AppOptions options;
     try {
         options = ParseAppCommandLine({argv + 1, argv + argc});
@@ -110,10 +137,15 @@ int main(int argc, char* argv[]) {
         std::cout << AppUsage();
         return 0;
     }
+    if (options.version) {
+        std::cout << AppVersionLine();
+        return 0;
+    }
     UseOffscreenWithoutDisplay();
     OrvantaApplication application(argc, argv);
     // Qt adopts the environment's locale for the C library too; ours comes after it.
     platform::InitLocaleFromEnvironment();
+    TerminationRequests termination;
 
     // The modules in the order they depend on each other; they go in the reverse order.
     VGSE.Init();
@@ -121,12 +153,15 @@ int main(int argc, char* argv[]) {
     TDataMod dataMod;
     QtDialogs windowDialogs;
     HeadlessDialogs headlessDialogs;
-    CommandLineDialogs commandLineDialogs(std::cin, options.yes);
+    InterruptibleInput standardInputLines(STDIN_FILENO, termination.Descriptor());
+    std::istream standardInput(&standardInputLines);
+    CommandLineDialogs commandLineDialogs(standardInput, options.yes);
     TForm22 window(dataMod,
                    DialogsFor(options, windowDialogs, headlessDialogs, commandLineDialogs));
     windowDialogs.setOwner(&window);
     application.setFailureHandler(
         [&window](const std::string& message) { window.ReportFailure(message); });
-    if (options.action) return RunAction(window, options);
-    return options.report ? RunReport(window, options) : RunWindow(application, window, options);
+    if (options.action) return RunAction(window, options, termination);
+    if (options.report) return RunReport(window, options, termination);
+    return RunWindow(application, window, options, termination);
 }
