@@ -1,18 +1,8 @@
 #include "app/CommandLineDialogs.h"
 
-namespace {
+#include <algorithm>
 
-// The first aCount characters of UTF-8 text, never cutting one in two.
-std::string FirstCharacters(const std::string& aText, int aCount) {
-    std::size_t end = 0;
-    for (int taken = 0; end < aText.size() && taken < aCount; ++taken) {
-        ++end;
-        while (end < aText.size() && (static_cast<unsigned char>(aText[end]) & 0xC0) == 0x80) ++end;
-    }
-    return aText.substr(0, end);
-}
-
-}  // namespace
+#include "platform/text/Utf8Text.h"
 
 CommandLineDialogs::CommandLineDialogs(std::istream& aInput, bool aConfirm)
     : fInput(aInput), fConfirm(aConfirm) {}
@@ -32,5 +22,5 @@ std::optional<std::string> CommandLineDialogs::inputBox(const platform::InputBox
         if (!line.empty() && line.back() == '\r') line.pop_back();
         fFirstLine = line;
     }
-    return FirstCharacters(*fFirstLine, request.maxLength);
+    return platform::FirstUtf8Characters(*fFirstLine, std::size_t(std::max(request.maxLength, 0)));
 }

@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "app/ControlLookup.h"
 #include "app/FieldColours.h"
 #include "app/ShieldIcon.h"
 #include "platform/Paths.h"
@@ -226,11 +227,11 @@ void TForm22::FormCreate() {
 }
 
 QLineEdit* TForm22::Field(const char* aName) const {
-    return findChild<QLineEdit*>(aName);
+    return FindControl<QLineEdit>(*this, aName);
 }
 
 QPushButton* TForm22::Button(const char* aName) const {
-    return findChild<QPushButton*>(aName);
+    return FindControl<QPushButton>(*this, aName);
 }
 
 void TForm22::SetText(const char* aField, const std::string& aText) {

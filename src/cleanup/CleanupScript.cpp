@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/EmbeddedResources.h"
+#include "platform/text/Trimming.h"
 
 namespace cleanup {
 namespace {
@@ -24,16 +25,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-bool IsBlankOrBreak(char c) {
-    return static_cast<unsigned char>(c) <= ' ';
-}
-
-std::string_view TrimBlanksAndBreaks(std::string_view text) {
-    while (!text.empty() && IsBlankOrBreak(text.front())) text.remove_prefix(1);
-    while (!text.empty() && IsBlankOrBreak(text.back())) text.remove_suffix(1);
-    return text;
-}
-
 bool StartsWithIgnoringAsciiCase(std::string_view text, std::string_view upperPrefix) {
     if (text.size() < upperPrefix.size()) return false;
     return std::equal(upperPrefix.begin(), upperPrefix.end(), text.begin(), [](char p, char t) {
@@ -49,8 +40,9 @@ BlockKind ClassifyBlock(std::string_view trimmedText) {
 }
 
 ScriptBlock MakeBlock(std::string_view gathered) {
-    const std::string_view text = TrimBlanksAndBreaks(gathered);
-    return ScriptBlock{std::string(text), ClassifyBlock(text)};
+    std::string text = platform::TrimBlanksAndControls(gathered);
+    const BlockKind kind = ClassifyBlock(text);
+    return ScriptBlock{std::move(text), kind};
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "cleanup/CleanupScript.h"
 #include "cleanup/DropScriptRunner.h"
 #include "cleanup/ScriptCopy.h"
+#include "platform/text/Utf8Text.h"
 
 namespace cleanup {
 namespace {
@@ -17,10 +18,6 @@ namespace {
 constexpr int ScriptLockTimeoutSeconds = 10;
 constexpr std::size_t BlockMessageLength = 50;
 constexpr std::uint32_t PauseStepMilliseconds = 1000;
-
-bool IsUtf8Continuation(char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
 
 // Removes the key's connection definition when a step ends, however it ends, so the next step
 // attaches through a fresh one and the registry keeps nothing of the run.
@@ -55,13 +52,7 @@ std::string PauseMessage(int aSeconds) {
 }
 
 std::string BlockMessage(const std::string& aTrimmedBlock) {
-    std::size_t end = 0;
-    for (std::size_t characters = 0; characters < BlockMessageLength && end < aTrimmedBlock.size();
-         ++characters) {
-        ++end;
-        while (end < aTrimmedBlock.size() && IsUtf8Continuation(aTrimmedBlock[end])) ++end;
-    }
-    return aTrimmedBlock.substr(0, end) + "...";
+    return platform::FirstUtf8Characters(aTrimmedBlock, BlockMessageLength) + "...";
 }
 
 }  // namespace cleanup

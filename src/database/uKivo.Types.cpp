@@ -3,22 +3,13 @@
 #include <limits>
 
 #include "platform/TextCase.h"
+#include "platform/text/Utf8Text.h"
 
 namespace {
 
 void ReplaceFirst(std::string& aText, std::string_view aWhat, std::string_view aBy) {
     const std::size_t at = aText.find(aWhat);
     if (at != std::string::npos) aText.replace(at, aWhat.size(), aBy);
-}
-
-// The first aCount characters of a UTF-8 text (continuation bytes belong to their character).
-std::string FirstCharacters(const std::string& aText, std::size_t aCount) {
-    std::size_t characters = 0;
-    for (std::size_t i = 0; i < aText.size(); ++i) {
-        const bool startsCharacter = (static_cast<unsigned char>(aText[i]) & 0xC0) != 0x80;
-        if (startsCharacter && characters++ == aCount) return aText.substr(0, i);
-    }
-    return aText;
 }
 
 bool IsDigit(char c) {
@@ -62,7 +53,7 @@ std::string MakeNodeName(std::string_view aSender) {
     ReplaceFirst(s, "serveur", "s");
     ReplaceFirst(s, "portable", "p");
     ReplaceFirst(s, "-sync", "-s");
-    return FirstCharacters(s, 30);
+    return platform::FirstUtf8Characters(s, 30);
 }
 
 std::optional<TPlage> ParsePlage(std::string_view aPlage) {

@@ -1,19 +1,10 @@
 #include "passwords/PrivateProfile.h"
 
-#include <cstdio>
-#include <memory>
-
+#include "platform/FileReading.h"
 #include "platform/TextEncoding.h"
+#include "platform/text/Trimming.h"
 
 namespace {
-
-constexpr std::string_view Blanks = " \t";
-
-std::string_view Trimmed(std::string_view aText) {
-    const std::size_t first = aText.find_first_not_of(Blanks);
-    if (first == std::string_view::npos) return {};
-    return aText.substr(first, aText.find_last_not_of(Blanks) + 1 - first);
-}
 
 std::vector<std::string_view> SplitLines(std::string_view aText) {
     std::vector<std::string_view> lines;
@@ -27,11 +18,11 @@ std::vector<std::string_view> SplitLines(std::string_view aText) {
 }
 
 // The name of a "[name]" line; text after the last "]" is ignored.
-std::optional<std::string_view> SectionName(std::string_view aLine) {
+std::optional<std::string> SectionName(std::string_view aLine) {
     const std::size_t close = aLine.rfind(']');
     if (!aLine.starts_with('[') || close == std::string_view::npos || close == 0)
         return std::nullopt;
-    return Trimmed(aLine.substr(1, close - 1));
+    return platform::TrimBlanks(aLine.substr(1, close - 1));
 }
 
 std::string_view WithoutQuotes(std::string_view aValue) {
@@ -43,32 +34,20 @@ std::string_view WithoutQuotes(std::string_view aValue) {
 TProfileEntry ParseEntry(std::string_view aLine) {
     const std::size_t equals = aLine.find('=');
     if (equals == std::string_view::npos) return {std::string(aLine), {}};
-    return {std::string(Trimmed(aLine.substr(0, equals))),
-            std::string(WithoutQuotes(Trimmed(aLine.substr(equals + 1))))};
+    return {platform::TrimBlanks(aLine.substr(0, equals)),
+            std::string(WithoutQuotes(platform::TrimBlanks(aLine.substr(equals + 1))))};
 }
 
-std::optional<std::string> ReadFileBytes(const std::string& aPath) {
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(aPath.c_str(), "rb"),
-                                                               &std::fclose);
-    if (!file) return std::nullopt;
-    std::string bytes;
-    char buffer[4096];
-    std::size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-        bytes.append(buffer, count);
-    if (std::ferror(file.get())) return std::nullopt;
-    return bytes;
-}
 
 }  // namespace
 
 std::vector<TProfileSection> ParsePrivateProfile(std::string_view aText) {
     std::vector<TProfileSection> sections;
     for (const std::string_view rawLine : SplitLines(aText)) {
-        const std::string_view line = Trimmed(rawLine);
+        const std::string line = platform::TrimBlanks(rawLine);
         if (line.empty() || line.starts_with(';')) continue;
-        if (const std::optional<std::string_view> name = SectionName(line)) {
-            sections.push_back({std::string(*name), {}});
+        if (std::optional<std::string> name = SectionName(line)) {
+            sections.push_back({std::move(*name), {}});
             continue;
         }
         if (sections.empty()) continue;
@@ -80,7 +59,7 @@ std::vector<TProfileSection> ParsePrivateProfile(std::string_view aText) {
 }
 
 std::optional<std::vector<TProfileSection>> LoadPrivateProfile(const std::string& aPath) {
-    const std::optional<std::string> bytes = ReadFileBytes(aPath);
+    const std::optional<std::string> bytes = platform::ReadWholeFileIfReadable(aPath);
     if (!bytes) return std::nullopt;
     return ParsePrivateProfile(platform::DecodeTextFileBytes(*bytes));
 }

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "passwords/PrivateProfile.h"
-#include "platform/IniFile.h"
+#include "platform/TextCase.h"
 #include "platform/Paths.h"
 #include "platform/Windows1252.h"
 

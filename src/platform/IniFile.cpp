@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/FileReading.h"
+
 namespace platform {
 namespace {
 
@@ -94,22 +96,13 @@ std::string readAll(int fd, const std::string& path) {
     return content;
 }
 
-std::string readWholeFile(const std::string& path) {
-    const Descriptor file = openOrThrow(path, O_RDONLY);
-    return readAll(file.get(), path);
-}
 
 }  // namespace
 
-std::string TrimBlanks(const std::string& text) {
-    const std::size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
-}
 
 IniFile IniFile::Load(const std::string& path) {
     try {
-        return Parse(readWholeFile(path));
+        return Parse(ReadWholeFile(path));
     } catch (const std::runtime_error&) {
         return {};
     }

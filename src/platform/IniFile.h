@@ -9,6 +9,8 @@
 #include <vector>
 #include "platform/TextCase.h"
 
+#include "platform/text/Trimming.h"
+
 namespace platform {
 
 struct IniEntry {
@@ -53,7 +55,5 @@ void WriteIniValue(const std::string& path, const std::string& section, const st
 // link's target's, for a symbolic link) lets this user put a new file in its place.
 bool CanWriteIniFile(const std::string& path);
 
-// The text without the blanks and tabs around it.
-std::string TrimBlanks(const std::string& text);
 
 }  // namespace platform

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "platform/IniFile.h"
+#include "platform/TextCase.h"
 #include "platform/LinuxInstrumentationOperatingSystem.h"
 #include "platform/LinuxInstrumentationQuery.h"
 #include "platform/LinuxInstrumentationService.h"

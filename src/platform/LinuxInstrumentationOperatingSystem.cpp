@@ -10,9 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <optional>
 #include <sstream>
+
+#include "platform/FileReading.h"
 
 namespace platform {
 namespace {
@@ -28,11 +29,9 @@ const std::vector<CimPropertyDef>& operatingSystemProperties() {
     return properties;
 }
 
+// A /proc table that cannot be read answers as an empty one: its properties are left null.
 std::string fileContent(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
+    return ReadWholeFileIfReadable(path).value_or(std::string());
 }
 
 // The value after "key" at the start of a line of a /proc table such as "MemFree:  123 kB".

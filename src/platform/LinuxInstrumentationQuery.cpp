@@ -4,7 +4,6 @@
 #include <charconv>
 #include <type_traits>
 
-#include "platform/IniFile.h"
 #include "platform/TextCase.h"
 
 namespace platform {

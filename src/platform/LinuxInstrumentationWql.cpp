@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cstdint>
 
-#include "platform/IniFile.h"
+#include "platform/TextCase.h"
 #include "platform/Instrumentation.h"
 
 namespace platform {

@@ -1,6 +1,6 @@
 #include "platform/Registry.h"
 
-#include "platform/IniFile.h"
+#include "platform/TextCase.h"
 
 namespace platform {
 

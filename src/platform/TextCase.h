@@ -1,5 +1,7 @@
-// Comparison of names without regard to letter case, for every alphabet and not only A to Z,
-// as names of files and settings keys are compared on the system the files come from.
+// Letter case of names. Two rules, as the files and settings they come from use them:
+// the *Ascii and SameTextIgnoringCase helpers change only the letters A to Z (names written in
+// plain ASCII, such as keys, sections and database file names); SameTextAnyCase and
+// UpperCaseLetter follow the Unicode case mappings, for names in any alphabet.
 #pragma once
 
 #include <string>

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/text/Utf8Text.h"
+
 namespace platform {
 namespace {
 
@@ -14,10 +16,6 @@ constexpr std::array<char16_t, 32> Windows1252High = {
     u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
     u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
 };
-
-bool IsContinuationByte(unsigned char aByte) {
-    return (aByte & 0xC0) == 0x80;
-}
 
 bool IsSurrogate(char32_t aCodePoint) {
     return aCodePoint >= 0xD800 && aCodePoint <= 0xDFFF;
@@ -43,7 +41,7 @@ bool DecodeSequence(std::string_view aText, std::size_t aAt, std::size_t aLength
     char32_t value = aLength == 1 ? lead : lead & (0x7F >> aLength);
     for (std::size_t i = 1; i < aLength; ++i) {
         const auto next = static_cast<unsigned char>(aText[aAt + i]);
-        if (!IsContinuationByte(next)) return false;
+        if (!IsUtf8ContinuationByte(char(next))) return false;
         value = (value << 6) | (next & 0x3F);
     }
     if (value < SmallestOfLength[aLength] || value > 0x10FFFF || IsSurrogate(value)) return false;

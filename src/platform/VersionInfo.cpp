@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <sstream>
+
+#include "platform/FileReading.h"
 
 namespace platform {
 namespace {
@@ -63,19 +64,11 @@ std::optional<VersionBlock> parseBlock(const std::string& body) {
     return block;
 }
 
-std::optional<std::string> fileContent(const std::string& path) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file) return std::nullopt;
-    std::string content(static_cast<std::size_t>(file.tellg()), '\0');
-    file.seekg(0);
-    if (!file.read(content.data(), std::streamsize(content.size()))) return std::nullopt;
-    return content;
-}
 
 }  // namespace
 
 std::optional<VersionBlock> ReadVersionBlock(const std::string& path) {
-    const std::optional<std::string> read = fileContent(path);
+    const std::optional<std::string> read = ReadWholeFileIfReadable(path);
     if (!read) return std::nullopt;
     const std::string& content = *read;
     const std::string marker = blockMarker();

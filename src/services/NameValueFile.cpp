@@ -1,52 +1,22 @@
 #include "services/NameValueFile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <limits>
-#include <system_error>
 
 #include <fmt/format.h>
 
+#include "platform/FileReading.h"
 #include "platform/TextCase.h"
 #include "platform/TextEncoding.h"
 
 namespace {
 
-std::string SystemReason(int aErrno) {
-    return std::error_code(aErrno, std::system_category()).message();
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int aFd) : fFd(aFd) {}
-    ~FileDescriptor() {
-        if (fFd >= 0) ::close(fFd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fFd; }
-
-private:
-    int fFd;
-};
-
 // A folder opens like a file here but fails at the first read, which reports it.
 std::string ReadWholeFile(const std::string& aPath) {
-    const FileDescriptor file(::open(aPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) throw EFileOpenError(aPath, SystemReason(errno));
-    std::string content;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count == 0) return content;
-        if (count > 0) {
-            content.append(buffer, std::size_t(count));
-        } else if (errno != EINTR) {
-            throw EFileOpenError(aPath, SystemReason(errno));
-        }
+    try {
+        return platform::ReadWholeFile(aPath);
+    } catch (const platform::FileReadError& e) {
+        throw EFileOpenError(aPath, e.reason());
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/Paths.h"
 #include "services/NameValueFile.h"
 #include "services/UWMI.h"
+#include "platform/text/Trimming.h"
 
 std::vector<TSYMDSInfos> ListSYMDSInfos;
 
@@ -25,16 +26,6 @@ constexpr std::size_t PortCharacters = 5;
 
 constexpr char Separator = platform::PathDelimiter;
 
-bool IsBlank(char aCharacter) {
-    return static_cast<unsigned char>(aCharacter) <= ' ';
-}
-
-std::string Trimmed(std::string_view aText) {
-    while (!aText.empty() && IsBlank(aText.front())) aText.remove_prefix(1);
-    while (!aText.empty() && IsBlank(aText.back())) aText.remove_suffix(1);
-    return std::string(aText);
-}
-
 // The path runs from the marker's closing quote to the end of the command line. Without the
 // marker, the text from the seventh character on stands in for it, as the service's own
 // tools read such a line; it names no configuration file, which the load then reports.
@@ -44,7 +35,8 @@ std::string ConfigFileOfCommandLine(const std::string& aCommandLine) {
                                       ? MarkerlessPathStart
                                       : marker + ConfigFileMarker.size() - 1;
     if (pathStart >= aCommandLine.size()) return {};
-    std::string path = Trimmed(std::string_view(aCommandLine).substr(pathStart));
+    std::string path =
+        platform::TrimBlanksAndControls(std::string_view(aCommandLine).substr(pathStart));
     std::erase(path, '"');
     return path;
 }

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "platform/Paths.h"
+#include "platform/text/Trimming.h"
 
 TVGSE VGSE;
 
@@ -115,14 +116,6 @@ std::string arrayText(const CimProperty& aProperty, const std::string& aDecimalS
     return text;
 }
 
-std::string trimmed(const std::string& text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && static_cast<unsigned char>(text[first]) <= ' ') ++first;
-    while (last > first && static_cast<unsigned char>(text[last - 1]) <= ' ') --last;
-    return text.substr(first, last - first);
-}
-
 platform::CimObjectSet askQuestion(platform::InstrumentationConnection& aConnection,
                                    const std::string& aQuery) {
     // Only the upper-case keyword makes a query; WMI itself would accept any letter case.
@@ -210,7 +203,7 @@ std::int32_t WmiQueryRows(platform::InstrumentationProvider& aProvider,
         for (std::size_t r = 1; r <= instances.size(); ++r) columns = addRow(aResult, instances, r);
         return columns;
     } catch (const std::exception& e) {
-        aError = trimmed(e.what());
+        aError = platform::TrimBlanksAndControls(e.what());
     } catch (...) {
         // A failure without a message leaves the error text empty.
     }

@@ -16,6 +16,7 @@
 #include "ScriptedDialogs.h"
 #include "StoreDatabase.h"
 #include "TempDir.h"
+#include "app/ControlLookup.h"
 #include "app/DisplayFormats.h"
 #include "app/FieldColours.h"
 #include "app/MainFrm_KIVOBascule.h"
@@ -94,6 +95,17 @@ TEST_F(MainWindowTest, StartsWithOnlyTheChoiceAndTheConsoleEnabled) {
     EXPECT_TRUE(button("Button4")->isHidden());
     // The test program carries no version block, so nothing follows the caption's prefix.
     EXPECT_EQ(window.windowTitle().toStdString(), "Orvanta  -  Version ");
+}
+
+TEST_F(MainWindowTest, AControlLookupFailsWithTheNameItWasGiven) {
+    EXPECT_EQ(FindControl<QLineEdit>(window, "edtSENDER"), window.findChild<QLineEdit*>("edtSENDER"));
+    try {
+        FindControl<QPushButton>(window, "edtSENDER");  // a field, not a button
+        ADD_FAILURE() << "a field was found as a button";
+    } catch (const ControlNotFound& e) {
+        EXPECT_STREQ(e.what(), "Contrôle introuvable : edtSENDER");
+    }
+    EXPECT_THROW(FindControl<QLineEdit>(window, "edtSENDR"), ControlNotFound);
 }
 
 TEST_F(MainWindowTest, ShowsTheCaptionsAndLayoutOfTheWindow) {
