@@ -31,16 +31,10 @@ bool IsFolder(const std::string& aPath) {
     return !aPath.empty() && std::filesystem::is_directory(aPath, ignored);
 }
 
-// Up to and including the last path delimiter; empty when there is none.
-std::string FolderPart(const std::string& aPath) {
-    const std::size_t at = aPath.find_last_of(platform::PathDelimiter);
-    return at == std::string::npos ? std::string() : aPath.substr(0, at + 1);
-}
-
-std::string ParentFolder(const std::string& aFolder) {
-    const std::string withoutDelimiter = aFolder.substr(0, aFolder.size() - 1);
-    const std::string parent = FolderPart(withoutDelimiter);
-    return parent.empty() ? aFolder : parent;
+// The parent with its trailing delimiter; a folder without one is its own.
+std::string ParentWithDelimiter(const std::string& aFolder) {
+    const std::string parent = platform::ParentFolder(aFolder);
+    return parent.empty() ? aFolder : platform::IncludeTrailingPathDelimiter(parent);
 }
 
 std::string ConsoleProgram() {
@@ -84,7 +78,7 @@ bool TForm22::BCleanClick() {
         Field("edtDATABASEFILE")->text().toStdString(),
         [this](const std::string& aMessage) { AddJournalLine(aMessage); }, {},
         [this](platform::WorkerThread& aWorker) { CallBackClean(aWorker); }, fUiDispatcher,
-        fDataMod, fClock, cleanup::ExecutableFolder());
+        fDataMod, fClock, platform::ExecutableFolder());
     FThreadCleanKIVO->Start();
     return true;
 }
@@ -104,8 +98,8 @@ void TForm22::CallBackClean(platform::WorkerThread& aWorker) {
 // folder, or else the Tessaro folder at the top of the chosen database's drive (this platform
 // has no drive letters, so that is "/Tessaro/").
 std::string TForm22::KivoRoot() const {
-    const std::string databaseFolder = FolderPart(GetRegistryBase0());
-    if (IsFolder(databaseFolder)) return ParentFolder(databaseFolder);
+    const std::string databaseFolder = platform::ExtractFilePath(GetRegistryBase0());
+    if (IsFolder(databaseFolder)) return ParentWithDelimiter(databaseFolder);
     const std::string drive;
     return drive + platform::PathDelimiter + "Tessaro" + platform::PathDelimiter;
 }
@@ -138,8 +132,8 @@ bool TForm22::BCleanDirsClick() {
     DisableActions();
     AddJournalLine("Vidage répertoire /tmp /logs de KIVO");
     // Every name, as the shell's "*.*" does; the folders themselves stay for the service.
-    platform::DeleteMatchingEntries(kivo + platform::PathDelimiter + "tmp", "*.*");
-    platform::DeleteMatchingEntries(kivo + platform::PathDelimiter + "logs", "*.*");
+    platform::DeleteMatchingEntries(platform::ChildPath(kivo, "tmp"), "*.*");
+    platform::DeleteMatchingEntries(platform::ChildPath(kivo, "logs"), "*.*");
     return true;
 }
 

@@ -24,14 +24,8 @@ FileHandle OpenFile(const std::string& aPath, const char* aMode) {
 
 }  // namespace
 
-std::string ExecutableFolder() {
-    const std::string executable = platform::RunningExecutablePath();
-    const std::size_t slash = executable.rfind(platform::PathDelimiter);
-    return slash == std::string::npos ? std::string() : executable.substr(0, slash);
-}
-
 std::string ScriptCopyPath(const std::string& aFolder) {
-    return aFolder + platform::PathDelimiter + std::string(ScriptCopyName);
+    return platform::ChildPath(aFolder, std::string(ScriptCopyName));
 }
 
 void ReplaceFile(const std::string& aPath, const std::string& aBytes) {
@@ -41,16 +35,6 @@ void ReplaceFile(const std::string& aPath, const std::string& aBytes) {
         ThrowFileError(aPath);
     // A full disk may only show when the last buffer goes out.
     if (std::fclose(file.release()) != 0) ThrowFileError(aPath);
-}
-
-std::string ReadFileBytes(const std::string& aPath) {
-    const FileHandle file = OpenFile(aPath, "rb");
-    std::string bytes;
-    char chunk[4096];
-    for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;)
-        bytes.append(chunk, got);
-    if (std::ferror(file.get())) ThrowFileError(aPath);
-    return bytes;
 }
 
 }  // namespace cleanup

@@ -9,17 +9,11 @@ namespace cleanup {
 
 inline constexpr std::string_view ScriptCopyName = "drop_symds2.sql";
 
-// The folder of the running executable, where the program keeps the copy.
-std::string ExecutableFolder();
-
-// aFolder, the path delimiter and the copy's name.
+// The copy's path in aFolder (the program keeps it in its own folder).
 std::string ScriptCopyPath(const std::string& aFolder);
 
 // Replaces whatever lies at aPath with aBytes, unchanged; std::system_error naming the path
 // when the file cannot be removed or written.
 void ReplaceFile(const std::string& aPath, const std::string& aBytes);
-
-// The bytes at aPath; std::system_error naming the path when it cannot be read.
-std::string ReadFileBytes(const std::string& aPath);
 
 }  // namespace cleanup

@@ -8,6 +8,7 @@
 #include "cleanup/CleanupScript.h"
 #include "cleanup/DropScriptRunner.h"
 #include "cleanup/ScriptCopy.h"
+#include "platform/FileReading.h"
 #include "platform/text/Utf8Text.h"
 
 namespace cleanup {
@@ -132,7 +133,7 @@ void TThreadCleanKIVO::RunDropScript(const std::string& aDatabase) {
 // Blocks run from the copy on disk, so what ran is exactly what the technician can read there.
 void TThreadCleanKIVO::RunScriptBlocks(ib::Query& aQuery, cleanup::TScriptRunner& aRunner) {
     for (const cleanup::ScriptBlock& block :
-         cleanup::CutScriptBlocks(cleanup::ReadFileBytes(cleanup::ScriptCopyPath(fScriptFolder))))
+         cleanup::CutScriptBlocks(platform::ReadWholeFile(cleanup::ScriptCopyPath(fScriptFolder))))
         RunBlock(block, aQuery, aRunner);
 }
 

@@ -29,7 +29,7 @@ class TThreadCleanKIVO final : public platform::WorkerThread {
 public:
     // Created suspended; Start() runs it, and it frees itself after aEvent has returned.
     // aProgressCallBack and aStatusCallBack may be empty. The script's copy goes to
-    // aScriptFolder (the program passes cleanup::ExecutableFolder()).
+    // aScriptFolder (the program passes platform::ExecutableFolder()).
     TThreadCleanKIVO(std::string aDatabase, platform::TStatusMessageCall aStatusCallBack,
                      platform::TProgressMessageCall aProgressCallBack,
                      platform::TWorkerCompletion aEvent, platform::UiDispatcher& aDispatcher,

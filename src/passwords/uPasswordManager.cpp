@@ -15,15 +15,6 @@ namespace {
 // Entries are prepared with this suffix too, so a bare dictionary digest never matches.
 constexpr std::string_view PasswordSuffix = "_tw3nty!k";
 
-std::string WithTrailingDelimiter(const std::string& aFolder) {
-    if (aFolder.empty() || aFolder.back() == platform::PathDelimiter) return aFolder;
-    return aFolder + platform::PathDelimiter;
-}
-
-std::string FolderOf(const std::string& aPath) {
-    return aPath.substr(0, aPath.size() - platform::ExtractFileName(aPath).size());
-}
-
 bool IsFile(const std::string& aPath) {
     std::error_code error;
     return std::filesystem::is_regular_file(aPath, error);
@@ -38,11 +29,11 @@ const TProfileEntry* FirstEntryNamed(const TProfileSection& aSection, const std:
 }  // namespace
 
 TpasswordManager::TpasswordManager()
-    : TpasswordManager(FolderOf(platform::RunningExecutablePath()),
+    : TpasswordManager(platform::ExecutableFolder(),
                        platform::ExtractFileName(platform::RunningExecutablePath())) {}
 
 TpasswordManager::TpasswordManager(const std::string& aFolder, const std::string& aApplicationName)
-    : FpwdFile(WithTrailingDelimiter(aFolder) + std::string(PasswordFileName)),
+    : FpwdFile(platform::ChildPath(aFolder, std::string(PasswordFileName))),
       FApplicationName(aApplicationName) {}
 
 std::string TpasswordManager::CryptPassword(const std::string& aPassword) const {

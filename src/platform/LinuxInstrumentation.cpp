@@ -1,10 +1,8 @@
 #include "platform/LinuxInstrumentation.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <climits>
 
+#include "platform/LocalMachine.h"
 #include "platform/TextCase.h"
 #include "platform/LinuxInstrumentationOperatingSystem.h"
 #include "platform/LinuxInstrumentationQuery.h"
@@ -13,13 +11,6 @@
 
 namespace platform {
 namespace {
-
-bool isThisMachine(const std::string& computer) {
-    char name[HOST_NAME_MAX + 1] = {};
-    const bool named = ::gethostname(name, sizeof name - 1) == 0;
-    return computer.empty() || computer == "." || SameTextIgnoringCase(computer, "localhost") ||
-           computer == "127.0.0.1" || (named && SameTextIgnoringCase(computer, name));
-}
 
 // WMI writes namespaces with either slash; an empty one is the default, root\CIMV2.
 bool isDefaultNamespace(std::string nameSpace) {
@@ -53,7 +44,7 @@ private:
 std::unique_ptr<InstrumentationConnection> LinuxInstrumentation::ConnectServer(
     const std::string& computer, const std::string& nameSpace, const std::string& user,
     const std::string& password) {
-    if (!isThisMachine(computer))
+    if (!IsLocalMachine(computer))
         throw InstrumentationError("Le serveur RPC n'est pas disponible : " + computer);
     if (!isDefaultNamespace(nameSpace))
         throw InstrumentationError("Espace de noms non valide : " + nameSpace);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/IniFile.h"
+#include "platform/LocalMachine.h"
 #include "platform/SystemFolder.h"
 
 namespace platform {
@@ -22,16 +23,6 @@ struct ServiceEntry {
     std::uint32_t state = 0;
     std::optional<pid_t> pid;
 };
-
-// The names by which a machine can be told its own: none, ".", the loop-back names and its
-// host name, each with or without the leading "\\\\" of a computer name.
-bool isLocalMachine(const std::string& aMachine) {
-    if (aMachine.empty()) return true;
-    const std::string name = aMachine.starts_with("\\\\") ? aMachine.substr(2) : aMachine;
-    if (name == "." || name == "127.0.0.1" || SameTextIgnoringCase(name, "localhost")) return true;
-    char host[HOST_NAME_MAX + 1] = {};
-    return ::gethostname(host, sizeof host - 1) == 0 && SameTextIgnoringCase(name, host);
-}
 
 std::uint32_t stateCode(const std::string& aState) {
     static const std::pair<const char*, std::uint32_t> names[] = {
@@ -97,7 +88,7 @@ LinuxServiceManager::LinuxServiceManager(std::string aServicesFile)
     : fServicesFile(std::move(aServicesFile)) {}
 
 ServiceHandle LinuxServiceManager::OpenManager(const std::string& aMachine, std::uint32_t aAccess) {
-    if (!isLocalMachine(aMachine)) return ServiceHandle::None;
+    if (!IsLocalMachine(aMachine)) return ServiceHandle::None;
     OpenedHandle manager;
     manager.isManager = true;
     manager.access = aAccess;

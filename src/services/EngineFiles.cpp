@@ -14,11 +14,6 @@ namespace {
 
 constexpr std::string_view JdbcPrefix = "jdbc:interbase://";
 
-std::string ChildPath(const std::string& aFolder, const std::string& aName) {
-    const bool hasSeparator = !aFolder.empty() && aFolder.back() == platform::PathDelimiter;
-    return hasSeparator ? aFolder + aName : aFolder + platform::PathDelimiter + aName;
-}
-
 // An entry carries no base identity at all: its numbers stay 0 like its texts stay empty.
 TDossierInfos EngineEntry(const std::string& aServiceName, const std::string& aPropertiesFile) {
     TDossierInfos entry;
@@ -31,11 +26,11 @@ TDossierInfos EngineEntry(const std::string& aServiceName, const std::string& aP
 void LoadEnginesOf(const TSYMDSInfos& aService) {
     // Without an installation folder "engines" would name a folder of the working directory.
     if (aService.Directory.empty()) return;
-    const std::string engines = ChildPath(aService.Directory, "engines");
+    const std::string engines = platform::ChildPath(aService.Directory, "engines");
     for (const platform::DirectoryEntry& match :
          platform::FindDirectoryEntries(engines, "*.properties")) {
         ListDossierInfos.push_back(
-            EngineEntry(aService.ServiceName, ChildPath(engines, match.name)));
+            EngineEntry(aService.ServiceName, platform::ChildPath(engines, match.name)));
         TDossierInfos& entry = ListDossierInfos.back();
         const TNameValueFile engine = ReadNameValueFile(entry.PropertiesFile);
         entry.Nom = engine.Value("engine.name");

@@ -24,8 +24,6 @@ constexpr std::size_t MarkerlessPathStart = 6;
 constexpr std::string_view JmxAgentPortOption = "-Dcom.sun.management.jmxremote.port=";
 constexpr std::size_t PortCharacters = 5;
 
-constexpr char Separator = platform::PathDelimiter;
-
 // The path runs from the marker's closing quote to the end of the command line. Without the
 // marker, the text from the seventh character on stands in for it, as the service's own
 // tools read such a line; it names no configuration file, which the load then reports.
@@ -45,28 +43,11 @@ bool HasConfigFileMarker(const std::string& aCommandLine) {
     return aCommandLine.find(ConfigFileMarker) != std::string::npos;
 }
 
-std::string FolderWithSeparator(const std::string& aPath) {
-    const std::size_t last = aPath.rfind(Separator);
-    return last == std::string::npos ? std::string() : aPath.substr(0, last + 1);
-}
-
-// The root keeps its one separator.
-std::string WithoutTrailingSeparators(std::string aPath) {
-    while (aPath.size() > 1 && aPath.back() == Separator) aPath.pop_back();
-    return aPath;
-}
-
-std::string ParentFolder(const std::string& aPath) {
-    const std::size_t last = aPath.rfind(Separator);
-    if (last == std::string::npos) return {};
-    return WithoutTrailingSeparators(aPath.substr(0, std::max<std::size_t>(last, 1)));
-}
-
 // A file name may hold any byte but NUL here, so an empty folder is the one common fault.
 std::string InstallationFolder(const std::string& aConfigDir) {
     if (aConfigDir.empty() || aConfigDir.find('\0') != std::string::npos)
         throw EInvalidPathError("Caractères non valides dans le chemin");
-    return ParentFolder(WithoutTrailingSeparators(aConfigDir));
+    return platform::ParentFolder(aConfigDir);
 }
 
 void ReadServerSettings(TSYMDSInfos& aService) {
@@ -110,7 +91,7 @@ void FillService(TSYMDSInfos& aService, const T2DimStrArray& aTable, std::size_t
     aService.State = Cell(aTable, aRow, 4);
     aService.Status = Cell(aTable, aRow, 5);
     aService.ConfigFile = ConfigFileOfCommandLine(aService.PathName);
-    aService.ConfigDir = FolderWithSeparator(aService.ConfigFile);
+    aService.ConfigDir = platform::ExtractFilePath(aService.ConfigFile);
     // Reading the stand-in path could open a file relative to the working folder and report
     // another installation's ports as this one's.
     if (!HasConfigFileMarker(aService.PathName))

@@ -145,11 +145,6 @@ std::int32_t addRow(T2DimStrArray& aResult, const platform::CimObjectSet& aInsta
     return static_cast<std::int32_t>(properties.size());
 }
 
-std::string executableFolder() {
-    const std::string path = platform::RunningExecutablePath();
-    return path.substr(0, path.find_last_of(platform::PathDelimiter) + 1);
-}
-
 TOSInfos readOSInfos(platform::InstrumentationProvider& aProvider) {
     TOSInfos infos;
     T2DimStrArray rows;
@@ -219,7 +214,7 @@ std::int32_t WmiQueryRows(const std::string& aComputer, const std::string& aName
 }
 
 void TVGSE::Init(platform::InstrumentationProvider& aProvider) {
-    ExePath = executableFolder();
+    ExePath = platform::ExecutableFolder();
     HostName.clear();
     Javaversion.clear();
     JavaPath.clear();
