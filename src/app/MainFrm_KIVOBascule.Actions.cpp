@@ -9,7 +9,7 @@
 #include "app/FieldColours.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "platform/Paths.h"
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/FieldColours.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "platform/DirectorySearch.h"
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 #include "services/EngineFiles.h"
 #include "services/NameValueFile.h"
 #include "services/SymdsInventory.h"

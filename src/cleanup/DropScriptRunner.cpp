@@ -1,6 +1,6 @@
 #include "cleanup/DropScriptRunner.h"
 
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 
 #include <array>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "database/uDataMod.h"
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 #include "platform/text/Utf8Text.h"
 
 namespace {

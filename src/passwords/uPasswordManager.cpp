@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "passwords/PrivateProfile.h"
-#include "platform/TextCase.h"
+#include "platform/PrivateProfile.h"
+#include "platform/text/TextCase.h"
 #include "platform/Paths.h"
-#include "platform/Windows1252.h"
+#include "platform/text/Windows1252.h"
 
 std::unique_ptr<TpasswordManager> PasswordManager;
 

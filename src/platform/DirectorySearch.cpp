@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "platform/TextCase.h"
-#include "platform/TextEncoding.h"
+#include "platform/text/TextCase.h"
+#include "platform/text/TextEncoding.h"
 
 namespace platform {
 namespace {

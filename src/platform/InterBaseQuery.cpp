@@ -5,7 +5,7 @@
 
 #include "platform/InterBaseClient.h"
 #include "platform/SqlParameters.h"
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 
 namespace ib {
 namespace {

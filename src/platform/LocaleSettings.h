@@ -18,6 +18,8 @@ struct LocaleSeparators {
 void InitLocaleFromEnvironment();
 
 const LocaleSeparators& CurrentLocaleSeparators();
+// Where the platform's reading of its locale puts what it found.
+void SetLocaleSeparators(const LocaleSeparators& aSeparators);
 
 // ",0": the integer with the thousands separator between groups of three digits.
 std::string FormatThousands(long long value, const std::string& separator);

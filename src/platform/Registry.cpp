@@ -1,6 +1,6 @@
 #include "platform/Registry.h"
 
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 
 namespace platform {
 

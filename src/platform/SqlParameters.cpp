@@ -1,6 +1,6 @@
 #include "platform/SqlParameters.h"
 
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 
 #include <cctype>
 

@@ -6,8 +6,8 @@
 #include <fmt/format.h>
 
 #include "platform/FileReading.h"
-#include "platform/TextCase.h"
-#include "platform/TextEncoding.h"
+#include "platform/text/TextCase.h"
+#include "platform/text/TextEncoding.h"
 
 namespace {
 

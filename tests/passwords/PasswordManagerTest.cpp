@@ -10,8 +10,8 @@
 #include "TempDir.h"
 #include "passwords/PasswordDigest.h"
 #include "passwords/uPasswordManager.h"
-#include "platform/TextEncoding.h"
-#include "platform/Windows1252.h"
+#include "platform/text/TextEncoding.h"
+#include "platform/text/Windows1252.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "TempDir.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileBytes.h"
-#include "platform/LinuxServiceManager.h"
+#include "platform/linux/LinuxServiceManager.h"
 #include "services/ServiceControl.h"
 
 namespace {

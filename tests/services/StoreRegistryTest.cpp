@@ -6,7 +6,7 @@
 
 #include "TempDir.h"
 #include "platform/FileBytes.h"
-#include "platform/LinuxRegistry.h"
+#include "platform/linux/LinuxRegistry.h"
 #include "services/StoreRegistry.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/IniFile.h"
+#include "platform/linux/IniFile.h"
 
 namespace testsupport {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/TextEncoding.h"
+#include "platform/text/TextEncoding.h"
 #include "platform/firebird/FirebirdHandles.h"
 #include "platform/firebird/FirebirdStatus.h"
 

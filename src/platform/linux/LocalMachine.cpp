@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 
 namespace platform {
 

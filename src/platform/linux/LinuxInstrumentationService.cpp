@@ -1,11 +1,11 @@
-#include "platform/LinuxInstrumentationService.h"
+#include "platform/linux/LinuxInstrumentationService.h"
 
 #include <charconv>
 #include <cstdint>
 #include <optional>
 
-#include "platform/IniFile.h"
-#include "platform/SystemFolder.h"
+#include "platform/linux/IniFile.h"
+#include "platform/linux/SystemFolder.h"
 
 namespace platform {
 namespace {

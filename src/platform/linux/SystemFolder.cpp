@@ -1,4 +1,4 @@
-#include "platform/SystemFolder.h"
+#include "platform/linux/SystemFolder.h"
 
 #include <cstdlib>
 

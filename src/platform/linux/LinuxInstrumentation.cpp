@@ -1,13 +1,13 @@
-#include "platform/LinuxInstrumentation.h"
+#include "platform/linux/LinuxInstrumentation.h"
 
 #include <algorithm>
 
 #include "platform/LocalMachine.h"
-#include "platform/TextCase.h"
-#include "platform/LinuxInstrumentationOperatingSystem.h"
-#include "platform/LinuxInstrumentationQuery.h"
-#include "platform/LinuxInstrumentationService.h"
-#include "platform/LinuxInstrumentationWql.h"
+#include "platform/text/TextCase.h"
+#include "platform/linux/LinuxInstrumentationOperatingSystem.h"
+#include "platform/linux/LinuxInstrumentationQuery.h"
+#include "platform/linux/LinuxInstrumentationService.h"
+#include "platform/linux/LinuxInstrumentationWql.h"
 
 namespace platform {
 namespace {

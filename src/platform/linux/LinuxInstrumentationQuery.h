@@ -2,8 +2,8 @@
 #pragma once
 
 #include "platform/Instrumentation.h"
-#include "platform/LinuxInstrumentationClass.h"
-#include "platform/LinuxInstrumentationWql.h"
+#include "platform/linux/LinuxInstrumentationClass.h"
+#include "platform/linux/LinuxInstrumentationWql.h"
 
 namespace platform {
 

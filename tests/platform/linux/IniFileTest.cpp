@@ -13,10 +13,10 @@
 #include <functional>
 #include <stdexcept>
 
-#include "ChildProcess.h"
-#include "FileBytes.h"
+#include "platform/ChildProcess.h"
+#include "platform/FileBytes.h"
 #include "TempDir.h"
-#include "platform/IniFile.h"
+#include "platform/linux/IniFile.h"
 
 namespace {
 

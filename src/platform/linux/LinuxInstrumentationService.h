@@ -4,7 +4,7 @@
 // key that a section lacks is a null value.
 #pragma once
 
-#include "platform/LinuxInstrumentationClass.h"
+#include "platform/linux/LinuxInstrumentationClass.h"
 
 namespace platform {
 

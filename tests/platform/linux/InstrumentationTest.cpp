@@ -9,7 +9,7 @@
 
 #include "TempDir.h"
 #include "platform/Instrumentation.h"
-#include "platform/LinuxInstrumentationOperatingSystem.h"
+#include "platform/linux/LinuxInstrumentationOperatingSystem.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/LinuxServiceManager.h"
+#include "platform/linux/LinuxServiceManager.h"
 
 #include <unistd.h>
 
@@ -11,9 +11,9 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/IniFile.h"
+#include "platform/linux/IniFile.h"
 #include "platform/LocalMachine.h"
-#include "platform/SystemFolder.h"
+#include "platform/linux/SystemFolder.h"
 
 namespace platform {
 namespace {

@@ -1,9 +1,9 @@
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 
 #include <locale.h>
 #include <wctype.h>
 
-#include "platform/TextEncoding.h"
+#include "platform/text/TextEncoding.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/LinuxInstrumentationClass.h"
+#include "platform/linux/LinuxInstrumentationClass.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 #include <vector>
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 
 #include "platform/text/Trimming.h"
 

@@ -1,9 +1,9 @@
-#include "platform/Windows1252.h"
+#include "platform/text/Windows1252.h"
 
 #include <array>
 #include <optional>
 
-#include "platform/TextEncoding.h"
+#include "platform/text/TextEncoding.h"
 
 namespace platform {
 namespace {

@@ -1,7 +1,7 @@
-#include "platform/LinuxRegistry.h"
+#include "platform/linux/LinuxRegistry.h"
 
-#include "platform/IniFile.h"
-#include "platform/SystemFolder.h"
+#include "platform/linux/IniFile.h"
+#include "platform/linux/SystemFolder.h"
 
 namespace platform {
 namespace {

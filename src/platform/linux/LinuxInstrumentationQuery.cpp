@@ -1,10 +1,10 @@
-#include "platform/LinuxInstrumentationQuery.h"
+#include "platform/linux/LinuxInstrumentationQuery.h"
 
 #include <algorithm>
 #include <charconv>
 #include <type_traits>
 
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 
 namespace platform {
 namespace {

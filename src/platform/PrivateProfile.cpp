@@ -1,7 +1,7 @@
-#include "passwords/PrivateProfile.h"
+#include "platform/PrivateProfile.h"
 
 #include "platform/FileReading.h"
-#include "platform/TextEncoding.h"
+#include "platform/text/TextEncoding.h"
 #include "platform/text/Trimming.h"
 
 namespace {

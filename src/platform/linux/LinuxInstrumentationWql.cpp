@@ -1,9 +1,9 @@
-#include "platform/LinuxInstrumentationWql.h"
+#include "platform/linux/LinuxInstrumentationWql.h"
 
 #include <charconv>
 #include <cstdint>
 
-#include "platform/TextCase.h"
+#include "platform/text/TextCase.h"
 #include "platform/Instrumentation.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/LinuxInstrumentationOperatingSystem.h"
+#include "platform/linux/LinuxInstrumentationOperatingSystem.h"
 
 #include <fmt/format.h>
 #include <sys/utsname.h>

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <iterator>
 
-#include "ChildProcess.h"
-#include "FileBytes.h"
+#include "platform/ChildProcess.h"
+#include "platform/FileBytes.h"
 #include "TempDir.h"
-#include "platform/LinuxServiceManager.h"
+#include "platform/linux/LinuxServiceManager.h"
 
 namespace {
 

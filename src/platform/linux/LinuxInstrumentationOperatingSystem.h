@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/LinuxInstrumentationClass.h"
+#include "platform/linux/LinuxInstrumentationClass.h"
 
 namespace platform {
 
