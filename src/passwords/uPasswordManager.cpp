@@ -20,9 +20,9 @@ bool IsFile(const std::string& aPath) {
     return std::filesystem::is_regular_file(aPath, error);
 }
 
-const TProfileEntry* FirstEntryNamed(const TProfileSection& aSection, const std::string& aName) {
-    for (const TProfileEntry& entry : aSection.Entries)
-        if (entry.Name == aName) return &entry;
+const platform::ProfileEntry* FirstEntryNamed(const platform::ProfileSection& aSection, const std::string& aName) {
+    for (const platform::ProfileEntry& entry : aSection.entries)
+        if (entry.name == aName) return &entry;
     return nullptr;
 }
 
@@ -54,12 +54,12 @@ TPasswordValidation TpasswordManager::ComparePassword(const std::string& aPasswo
 }
 
 std::optional<std::string> TpasswordManager::ReadStoredPassword() const {
-    const std::optional<std::vector<TProfileSection>> sections = LoadPrivateProfile(FpwdFile);
+    const std::optional<std::vector<platform::ProfileSection>> sections = platform::LoadPrivateProfile(FpwdFile);
     if (!sections) return std::nullopt;
-    for (const TProfileSection& section : *sections) {
-        if (section.Name != FApplicationName) continue;
-        if (const TProfileEntry* entry = FirstEntryNamed(section, FPasswordName))
-            return entry->Value;
+    for (const platform::ProfileSection& section : *sections) {
+        if (section.name != FApplicationName) continue;
+        if (const platform::ProfileEntry* entry = FirstEntryNamed(section, FPasswordName))
+            return entry->value;
     }
     return std::string();
 }

@@ -2,47 +2,21 @@
 #include "platform/FileReading.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <system_error>
 
+#include "platform/linux/FileDescriptors.h"
+
 namespace platform {
-namespace {
-
-std::string SystemReason(int aErrno) {
-    return std::error_code(aErrno, std::system_category()).message();
-}
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int aFd) : fFd(aFd) {}
-    ~FileDescriptor() {
-        if (fFd >= 0) ::close(fFd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fFd; }
-
-private:
-    int fFd;
-};
-
-}  // namespace
 
 std::string ReadWholeFile(const std::string& aPath) {
-    const FileDescriptor file(::open(aPath.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) throw FileReadError(aPath, SystemReason(errno));
-    std::string content;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count == 0) return content;
-        if (count > 0) {
-            content.append(buffer, std::size_t(count));
-        } else if (errno != EINTR) {
-            throw FileReadError(aPath, SystemReason(errno));
-        }
+    const int fd = ::open(aPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) throw FileReadError(aPath, std::error_code(errno, std::system_category()).message());
+    const posix::Descriptor file(fd);
+    try {
+        return posix::ReadAll(file.get());
+    } catch (const std::system_error& e) {
+        throw FileReadError(aPath, e.code().message());
     }
 }
 

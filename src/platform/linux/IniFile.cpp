@@ -10,12 +10,18 @@
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+#include <system_error>
 #include <utility>
 
 #include "platform/FileReading.h"
+#include "platform/linux/FileDescriptors.h"
 
 namespace platform {
 namespace {
+
+using posix::Descriptor;
+using posix::OpenOrThrow;
+using posix::SystemError;
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
@@ -56,49 +62,7 @@ std::optional<std::string> sectionHeader(const std::string& trimmedLine) {
     return TrimBlanks(trimmedLine.substr(1, trimmedLine.size() - 2));
 }
 
-std::runtime_error systemError(const std::string& path, int error) {
-    return std::runtime_error(path + " : " + std::strerror(error));
-}
-
-// Closes its descriptor when it goes, whichever way the function holding it ends.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fFd(fd) {}
-    Descriptor(Descriptor&& other) noexcept : fFd(std::exchange(other.fFd, -1)) {}
-    ~Descriptor() {
-        if (fFd >= 0) ::close(fFd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-
-    int get() const { return fFd; }
-
-private:
-    int fFd;
-};
-
-Descriptor openOrThrow(const std::string& path, int flags) {
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC);
-    if (fd < 0) throw systemError(path, errno);
-    return Descriptor(fd);
-}
-
-std::string readAll(int fd, const std::string& path) {
-    std::string content;
-    char buffer[16384];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count == 0) break;
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) throw systemError(path, errno);
-        content.append(buffer, std::size_t(count));
-    }
-    return content;
-}
-
-
 }  // namespace
-
 
 IniFile IniFile::Load(const std::string& path) {
     try {
@@ -218,19 +182,6 @@ std::string withValue(const std::string& path, const std::string& content,
     return joinLines(prefix, lines);
 }
 
-// The file a symbolic link leads to is rewritten, not the link: replacing the link by a
-// plain file would quietly cut the table off from where its owner chose to keep it.
-std::string resolvedPath(const std::string& path) {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
-                                                               &std::free);
-    if (!resolved) throw systemError(path, errno);
-    return resolved.get();
-}
-
-std::string folderOf(const std::string& absolutePath) {
-    const std::size_t slash = absolutePath.rfind('/');
-    return slash == 0 ? "/" : absolutePath.substr(0, slash);
-}
 
 // The lock is taken on the folder, not on the table: every rewrite puts a new file in the
 // table's place, so a lock on the table would be held on a file already gone from the folder
@@ -238,92 +189,47 @@ std::string folderOf(const std::string& absolutePath) {
 // lock file that could be left behind or belong to another user, and its descriptor is the
 // one whose fsync makes the rename last. Other files of the folder share the lock, which
 // only makes their rare writes wait for each other.
+std::string readTable(int fd, const std::string& path) {
+    try {
+        return posix::ReadAll(fd);
+    } catch (const std::system_error& e) {
+        throw SystemError(path, e.code().value());
+    }
+}
+
 Descriptor lockedFolder(const std::string& folder) {
-    Descriptor locked = openOrThrow(folder, O_RDONLY | O_DIRECTORY);
+    Descriptor locked = OpenOrThrow(folder, O_RDONLY | O_DIRECTORY);
     while (::flock(locked.get(), LOCK_EX) != 0)
-        if (errno != EINTR) throw systemError(folder, errno);
+        if (errno != EINTR) throw SystemError(folder, errno);
     return locked;
 }
 
-void writeAll(int fd, std::string_view bytes, const std::string& path) {
-    while (!bytes.empty()) {
-        const ssize_t count = ::write(fd, bytes.data(), bytes.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) throw systemError(path, errno);
-        bytes.remove_prefix(std::size_t(count));
-    }
-}
-
-void syncOrThrow(int fd, const std::string& path) {
-    if (::fsync(fd) != 0) throw systemError(path, errno);
-}
-
-struct stat statusOf(int fd, const std::string& path) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) throw systemError(path, errno);
-    return status;
-}
-
-// The next content of a file, written beside it and removed again unless it took the file's
-// place, so that a full disk or a crash leaves the file as it was.
-class Replacement {
-public:
-    explicit Replacement(const std::string& target)
-        : fTarget(target), fPath(target + ".XXXXXX"), fFile(::mkostemp(fPath.data(), O_CLOEXEC)) {
-        if (fFile.get() < 0) throw systemError(fTarget, errno);
-    }
-    ~Replacement() {
-        if (!fPath.empty()) ::unlink(fPath.c_str());
-    }
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
-
-    void write(std::string_view bytes) { writeAll(fFile.get(), bytes, fTarget); }
-
-    // Only root may give a file away; any other user's rewrite becomes that user's file.
-    void takeOwnerAndModeOf(const struct stat& original) {
-        if (::geteuid() == 0 && ::fchown(fFile.get(), original.st_uid, original.st_gid) != 0)
-            throw systemError(fTarget, errno);
-        if (::fchmod(fFile.get(), original.st_mode & 07777) != 0) throw systemError(fTarget, errno);
-    }
-
-    void commit() {
-        syncOrThrow(fFile.get(), fTarget);
-        if (::rename(fPath.c_str(), fTarget.c_str()) != 0) throw systemError(fTarget, errno);
-        fPath.clear();
-    }
-
-private:
-    std::string fTarget;
-    std::string fPath;
-    Descriptor fFile;
-};
 
 }  // namespace
 
 void WriteIniValue(const std::string& path, const std::string& section, const std::string& key,
                    const std::string& value) {
     checkEntry(key, value);
-    const std::string table = resolvedPath(path);
-    const std::string folderPath = folderOf(table);
+    const std::string table = posix::ResolvedPath(path);
+    const std::string folderPath = posix::FolderOf(table);
     const Descriptor folder = lockedFolder(folderPath);
     // Opened for writing although only read: a table made read-only stays out of reach, as
     // it was when tables were rewritten in place.
-    const Descriptor original = openOrThrow(table, O_RDWR);
+    const Descriptor original = OpenOrThrow(table, O_RDWR);
     const std::string content =
-        withValue(table, readAll(original.get(), table), section, key, value);
-    Replacement next(table);
-    next.write(content);
-    next.takeOwnerAndModeOf(statusOf(original.get(), table));
-    next.commit();
-    syncOrThrow(folder.get(), folderPath);
+        withValue(table, readTable(original.get(), table), section, key, value);
+    posix::Replacement next(table);
+    next.Write(content);
+    next.TakeOwnerAndModeOf(posix::StatusOf(original.get(), table));
+    next.Commit();
+    posix::SyncOrThrow(folder.get(), folderPath);
 }
 
 bool CanWriteIniFile(const std::string& path) {
     try {
-        const std::string file = resolvedPath(path);
-        const Descriptor writable = openOrThrow(file, O_WRONLY | O_APPEND);
-        return ::faccessat(AT_FDCWD, folderOf(file).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+        const std::string file = posix::ResolvedPath(path);
+        const Descriptor writable = OpenOrThrow(file, O_WRONLY | O_APPEND);
+        return ::faccessat(AT_FDCWD, posix::FolderOf(file).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     } catch (const std::runtime_error&) {
         return false;
     }
