@@ -1,20 +1,14 @@
 #include <fmt/format.h>
 
 #include "database/uDataMod.h"
+#include "platform/text/Quotes.h"
 
 namespace {
 
-// System-table names come padded with blanks. Quoting keeps a name holding a blank or a quote
-// whole; for the plain upper-case names of the engine it changes nothing.
-std::string QuotedIdentifier(const std::string& aPaddedName) {
-    const std::size_t end = aPaddedName.find_last_not_of(' ');
-    const std::string name = end == std::string::npos ? "" : aPaddedName.substr(0, end + 1);
-    std::string quoted = "\"";
-    for (const char c : name) {
-        quoted += c;
-        if (c == '"') quoted += c;
-    }
-    return quoted + "\"";
+// Quoting keeps a name holding a blank or a quote whole; for the plain upper-case names of the
+// engine it changes nothing.
+std::string QuotedIdentifier(const std::string& aName) {
+    return platform::Quoted(aName, '"');
 }
 
 std::vector<std::string> ReplicationTables(ib::Connection& aConnection, ib::Query& aQuery) {

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-// Days since 30 December 1899, the time of day as the fraction; 0 stands for no date.
-using TDateTime = double;
+#include "platform/DateTimeCodec.h"
+
 
 struct TBase {
     std::string BAS_SENDER;
@@ -50,9 +50,9 @@ struct TMvtRozi {
     std::int32_t K_ID = 0;
     std::int32_t KRH_ID = 0;
     std::int32_t K_VERSION = 0;
-    TDateTime K_INSERTED = 0;
-    TDateTime K_UPDATED = 0;
-    TDateTime K_DELETED = 0;
+    platform::DateTime K_INSERTED = 0;
+    platform::DateTime K_UPDATED = 0;
+    platform::DateTime K_DELETED = 0;
 
     bool operator==(const TMvtRozi&) const = default;
 };

@@ -6,6 +6,7 @@
 
 namespace platform {
 
+// 0 stands for no date.
 using DateTime = double;
 
 struct CivilDateTime {

@@ -7,6 +7,7 @@
 #include "platform/FileReading.h"
 #include "platform/FileWriting.h"
 #include "platform/text/TextCase.h"
+#include "platform/text/Quotes.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/text/Trimming.h"
 #include "platform/text/Utf8Text.h"
@@ -48,17 +49,11 @@ std::optional<std::string> SectionName(std::string_view aLine) {
     return TrimBlanks(aLine.substr(1, close - 1));
 }
 
-std::string_view WithoutQuotes(std::string_view aValue) {
-    const bool quoted = aValue.size() >= 2 && (aValue.front() == '"' || aValue.front() == '\'') &&
-                        aValue.back() == aValue.front();
-    return quoted ? aValue.substr(1, aValue.size() - 2) : aValue;
-}
-
 ProfileEntry ParseEntry(std::string_view aLine) {
     const std::size_t equals = aLine.find('=');
     if (equals == std::string_view::npos) return {std::string(aLine), {}};
     return {TrimBlanks(aLine.substr(0, equals)),
-            std::string(WithoutQuotes(TrimBlanks(aLine.substr(equals + 1))))};
+            std::string(WithoutMatchingQuotes(TrimBlanks(aLine.substr(equals + 1))))};
 }
 
 std::optional<std::int32_t> WholeNumber(std::string_view aText, int aBase) {

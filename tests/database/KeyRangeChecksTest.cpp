@@ -11,9 +11,9 @@ using testsupport::KeyRow;
 using testsupport::StoreDatabase;
 
 // 2024-05-01 00:00, 2024-05-02 06:00 and 2024-05-03 12:00 as days since 1899-12-30.
-constexpr TDateTime May1 = 45413.0;
-constexpr TDateTime May2 = 45414.25;
-constexpr TDateTime May3 = 45415.5;
+constexpr platform::DateTime May1 = 45413.0;
+constexpr platform::DateTime May2 = 45414.25;
+constexpr platform::DateTime May3 = 45415.5;
 
 KeyRow key(std::int32_t id, std::int32_t krhId, std::int32_t version) {
     KeyRow row;

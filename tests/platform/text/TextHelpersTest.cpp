@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/text/Quotes.h"
 #include "platform/text/Utf8Text.h"
 
 namespace {
@@ -35,6 +36,16 @@ TEST(Utf8TextTest, TakesWholeCharactersOnly) {
         EXPECT_EQ(platform::FirstUtf8Characters("éa€𝄞b", count), expected) << count;
     // A stray continuation byte belongs to the character before it.
     EXPECT_EQ(platform::FirstUtf8Characters("a\x80" "b", 1), "a\x80");
+}
+
+TEST(QuotesTest, RemovesOneMatchingPairAndDoublesQuotesInside) {
+    const std::pair<std::string_view, std::string_view> removed[] = {
+        {"'a b'", "a b"}, {"\"x\"", "x"}, {"'a\"", "'a\""}, {"'", "'"}, {"''", ""}, {"\"\"x\"\"", "\"x\""}};
+    for (const auto& [text, expected] : removed)
+        EXPECT_EQ(platform::WithoutMatchingQuotes(text), expected) << text;
+    EXPECT_EQ(platform::Quoted("SYM_L'\"AUTRE", '"'), "\"SYM_L'\"\"AUTRE\"");
+    EXPECT_EQ(platform::Quoted("l'eau", '\''), "'l''eau'");
+    EXPECT_EQ(platform::Quoted("", '"'), "\"\"");
 }
 
 }  // namespace
