@@ -41,7 +41,7 @@ bool TForm22::AskConfirmation(const std::string& aQuestion) {
     request.icon = platform::DialogIcon::Question;
     request.buttons = platform::DialogButtons::OkCancel;
     request.defaultButton = 1;  // Cancel: a stray Enter must not confirm a destructive action
-    return fDialogs.messageBox(request) == platform::DialogResult::Ok;
+    return fPlatform.dialogs.messageBox(request) == platform::DialogResult::Ok;
 }
 
 void TForm22::DisableActions() {
@@ -75,7 +75,7 @@ void TForm22::ApplyActionRules() {
 }
 
 void TForm22::BChoixBaseClick() {
-    const std::optional<std::string> path = fDialogs.openFile();
+    const std::optional<std::string> path = fPlatform.dialogs.openFile();
     if (!path) return;
     ChooseDatabase(*path);
 }
@@ -98,5 +98,5 @@ void TForm22::RunGuarded(const std::function<void()>& aAction) {
 
 void TForm22::ReportFailure(const std::string& aMessage) {
     if (!fFirstFailure) fFirstFailure = aMessage;
-    fDialogs.showError(aMessage);
+    fPlatform.dialogs.showError(aMessage);
 }

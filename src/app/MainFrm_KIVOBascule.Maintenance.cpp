@@ -52,7 +52,7 @@ bool TForm22::CheckActionPassword(const std::string& aQuestion) {
     request.maxLength = 255;
     request.okCaption = "OK";
     request.cancelCaption = "Annuler";
-    const std::string typed = fDialogs.inputBox(request).value_or(std::string());
+    const std::string typed = fPlatform.dialogs.inputBox(request).value_or(std::string());
 
     if (!PasswordManager) throw std::logic_error("Gestionnaire de mots de passe absent");
     PasswordManager->SetPasswordName("SYM_DS");
@@ -78,7 +78,7 @@ bool TForm22::BCleanClick() {
         Field("edtDATABASEFILE")->text().toStdString(),
         [this](const std::string& aMessage) { AddJournalLine(aMessage); }, {},
         [this](platform::WorkerThread& aWorker) { CallBackClean(aWorker); }, fUiDispatcher,
-        fDataMod, fClock, platform::ExecutableFolder());
+        fDataMod, fPlatform.clock, platform::ExecutableFolder());
     FThreadCleanKIVO->Start();
     return true;
 }
@@ -98,7 +98,8 @@ void TForm22::CallBackClean(platform::WorkerThread& aWorker) {
 // folder, or else the Tessaro folder at the top of the chosen database's drive (this platform
 // has no drive letters, so that is "/Tessaro/").
 std::string TForm22::KivoRoot() const {
-    const std::string databaseFolder = platform::ExtractFilePath(GetRegistryBase0());
+    const std::string databaseFolder =
+        platform::ExtractFilePath(GetRegistryBase0(fPlatform.registry));
     if (IsFolder(databaseFolder)) return ParentWithDelimiter(databaseFolder);
     const std::string drive;
     return drive + platform::PathDelimiter + "Tessaro" + platform::PathDelimiter;
@@ -118,7 +119,7 @@ bool TForm22::KivoFolderFound(std::string& aKivoFolder) {
     box.text = failure;
     box.icon = platform::DialogIcon::Error;
     box.buttons = platform::DialogButtons::Ok;
-    fDialogs.messageBox(box);
+    fPlatform.dialogs.messageBox(box);
     AddJournalLine(failure);
     return false;
 }
@@ -156,10 +157,10 @@ bool TForm22::BSTOPKIVOClick() {
     QPushButton* stop = Button("BSTOPKIVO");
     if (!stop->isEnabled()) return false;
     stop->setEnabled(false);
-    StopServiceAndWait("", "KIVO");
+    StopServiceAndWait("", "KIVO", fPlatform.serviceManager, fPlatform.clock);
     // The service lets go of its files a moment after it says it has stopped.
     for (std::uint32_t step = 0; step < StopSettleSteps; ++step) {
-        fClock.Sleep(StopSettleStepMs);
+        fPlatform.clock.Sleep(StopSettleStepMs);
         QCoreApplication::processEvents();
     }
     return true;

@@ -24,7 +24,7 @@ std::string WithoutTrailingSeparator(std::string aFolder) {
 
 void TForm22::ShowServiceInfos(const std::string& aServiceName) {
     try {
-        LoadSYMDSInfos();
+        LoadSYMDSInfos(fPlatform.instrumentation);
         LoadDossierInfos();
         for (const TSYMDSInfos& service : ListSYMDSInfos)
             if (platform::SameTextIgnoringCase(service.ServiceName, aServiceName))

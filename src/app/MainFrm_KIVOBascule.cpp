@@ -67,9 +67,8 @@ void markAdministratorAction(QPushButton* button) {
 
 }  // namespace
 
-TForm22::TForm22(TDataMod& aDataMod, platform::Dialogs& aDialogs, QWidget* aParent,
-                 platform::Clock& aClock)
-    : QWidget(aParent), fDataMod(aDataMod), fDialogs(aDialogs), fClock(aClock) {
+TForm22::TForm22(TDataMod& aDataMod, const platform::PlatformServices& aPlatform, QWidget* aParent)
+    : QWidget(aParent), fDataMod(aDataMod), fPlatform(aPlatform) {
     setObjectName("Form22");
     setWindowTitle("Orvanta");
     setFont(QFont("Tahoma", 8));

@@ -10,8 +10,7 @@
 
 #include "app/QtUiDispatcher.h"
 #include "database/uDataMod.h"
-#include "platform/Clock.h"
-#include "platform/Dialogs.h"
+#include "platform/PlatformServices.h"
 #include "platform/WorkerThread.h"
 #include "services/NameValueFile.h"
 #include "services/SymdsInventory.h"
@@ -27,9 +26,10 @@ class TForm22 : public QWidget {
     Q_OBJECT
 
 public:
-    // aClock paces the workers' pauses and the service stop's wait.
-    TForm22(TDataMod& aDataMod, platform::Dialogs& aDialogs, QWidget* aParent = nullptr,
-            platform::Clock& aClock = platform::SystemClock());
+    // The clock of aPlatform paces the workers' pauses and the service stop's wait; the
+    // instrumentation, the service manager and the registry are the ones the actions use.
+    TForm22(TDataMod& aDataMod, const platform::PlatformServices& aPlatform,
+            QWidget* aParent = nullptr);
 
     // Operations shared by the actions.
     void AddJournalLine(const std::string& aMessage);
@@ -83,9 +83,8 @@ private:
     void SetText(const char* aField, const std::string& aText);
 
     TDataMod& fDataMod;
-    platform::Dialogs& fDialogs;
+    const platform::PlatformServices fPlatform;
     QtUiDispatcher fUiDispatcher;
-    platform::Clock& fClock;
     TThreadCleanKIVO* FThreadCleanKIVO = nullptr;  // frees itself; never used after its start
     std::vector<std::string> FBases;
     std::vector<std::string> fJournal;

@@ -20,6 +20,7 @@
 #include "passwords/uPasswordManager.h"
 #include "platform/LocaleSettings.h"
 #include "platform/WorkerThread.h"
+#include "platform/linux/LinuxPlatform.h"
 #include "services/UWMI.h"
 
 namespace {
@@ -148,7 +149,8 @@ int main(int argc, char* argv[]) {
     TerminationRequests termination;
 
     // The modules in the order they depend on each other; they go in the reverse order.
-    VGSE.Init();
+    platform::LinuxPlatform machine;
+    VGSE.Init(machine.Instrumentation());
     const PasswordStoreLifetime passwords;
     TDataMod dataMod;
     QtDialogs windowDialogs;
@@ -156,8 +158,10 @@ int main(int argc, char* argv[]) {
     InterruptibleInput standardInputLines(STDIN_FILENO, termination.Descriptor());
     std::istream standardInput(&standardInputLines);
     CommandLineDialogs commandLineDialogs(standardInput, options.yes);
-    TForm22 window(dataMod,
-                   DialogsFor(options, windowDialogs, headlessDialogs, commandLineDialogs));
+    const platform::PlatformServices services =
+        machine.Services(DialogsFor(options, windowDialogs, headlessDialogs, commandLineDialogs),
+                         platform::SystemClock());
+    TForm22 window(dataMod, services);
     windowDialogs.setOwner(&window);
     application.setFailureHandler(
         [&window](const std::string& message) { window.ReportFailure(message); });

@@ -102,7 +102,4 @@ public:
         const std::string& password) = 0;
 };
 
-// The instrumentation of the machine the program runs on.
-InstrumentationProvider& LocalInstrumentation();
-
 }  // namespace platform

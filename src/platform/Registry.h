@@ -2,7 +2,6 @@
 // Keys are only read here.
 #pragma once
 
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -56,8 +55,5 @@ public:
     virtual std::optional<RegistryKey> OpenKeyReadOnly(RegistryRoot aRoot,
                                                        const std::string& aPath) = 0;
 };
-
-// The registry of this platform.
-std::unique_ptr<Registry> MakeRegistry();
 
 }  // namespace platform

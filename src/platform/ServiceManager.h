@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 namespace platform {
@@ -53,8 +52,5 @@ public:
     virtual bool QueryStatus(ServiceHandle aService, ServiceStatus& aStatus) = 0;
     virtual bool Close(ServiceHandle aHandle) = 0;
 };
-
-// The service control manager of this platform.
-std::unique_ptr<ServiceManager> MakeServiceManager();
 
 }  // namespace platform

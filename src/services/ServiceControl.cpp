@@ -1,7 +1,6 @@
 #include "services/ServiceControl.h"
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -50,11 +49,6 @@ void waitWhileStopping(platform::ServiceManager& aManager, ServiceHandle aServic
 }
 
 }  // namespace
-
-bool StopServiceAndWait(const std::string& aMachine, const std::string& aService) {
-    const std::unique_ptr<platform::ServiceManager> manager = platform::MakeServiceManager();
-    return StopServiceAndWait(aMachine, aService, *manager, platform::SystemClock());
-}
 
 bool StopServiceAndWait(const std::string& aMachine, const std::string& aService,
                         platform::ServiceManager& aManager, platform::Clock& aClock,

@@ -19,7 +19,6 @@ struct TStopWaitLimits {
 // service reports progress. True when the service is known to be stopped at the end; false
 // when it cannot be opened, refuses the stop, stops progressing or outlasts the wait.
 // Never throws.
-bool StopServiceAndWait(const std::string& aMachine, const std::string& aService);
 bool StopServiceAndWait(const std::string& aMachine, const std::string& aService,
                         platform::ServiceManager& aManager, platform::Clock& aClock,
                         const TStopWaitLimits& aLimits = {});

@@ -1,6 +1,5 @@
 #include "services/StoreRegistry.h"
 
-#include <memory>
 #include <optional>
 
 namespace {
@@ -8,11 +7,6 @@ namespace {
 const char* const StoreInstallationKey = "Software\\Corvo\\Tessaro\\";
 
 }  // namespace
-
-std::string GetRegistryBase0() {
-    const std::unique_ptr<platform::Registry> registry = platform::MakeRegistry();
-    return GetRegistryBase0(*registry);
-}
 
 std::string GetRegistryBase0(platform::Registry& aRegistry) {
     const std::optional<platform::RegistryKey> key =

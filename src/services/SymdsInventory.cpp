@@ -105,12 +105,13 @@ void FillService(TSYMDSInfos& aService, const T2DimStrArray& aTable, std::size_t
 }  // namespace
 
 // This platform's instrumentation needs no component runtime on the calling thread.
-void LoadSYMDSInfos() {
+void LoadSYMDSInfos(platform::InstrumentationProvider& aProvider) {
     ListSYMDSInfos.clear();
     T2DimStrArray table;
     std::int32_t count = 0;
     std::string error;
-    if (WmiQueryRows(".", "root\\CIMV2", "", "", ServiceQuery, table, count, error) <= 0) return;
+    if (WmiQueryRows(aProvider, ".", "root\\CIMV2", "", "", ServiceQuery, table, count, error) <= 0)
+        return;
     ListSYMDSInfos.resize(static_cast<std::size_t>(count));
     for (std::size_t row = 1; row <= ListSYMDSInfos.size(); ++row)
         FillService(ListSYMDSInfos[row - 1], table, row);

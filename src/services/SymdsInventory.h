@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Instrumentation.h"
+
 struct TSYMDSInfos {
     std::string ServiceName;
     std::string PathName;   // the service's command line
@@ -38,4 +40,4 @@ extern std::vector<TSYMDSInfos> ListSYMDSInfos;
 // not disabled. A settings file that cannot be read raises EFileOpenError and a configuration
 // folder that is empty raises EInvalidPathError; the entries before the failing one are then
 // complete and the later ones stay empty.
-void LoadSYMDSInfos();
+void LoadSYMDSInfos(platform::InstrumentationProvider& aProvider);

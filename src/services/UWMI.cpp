@@ -205,14 +205,6 @@ std::int32_t WmiQueryRows(platform::InstrumentationProvider& aProvider,
     return -1;
 }
 
-std::int32_t WmiQueryRows(const std::string& aComputer, const std::string& aNameSpace,
-                          const std::string& aUser, const std::string& aPassword,
-                          const std::string& aQuery, T2DimStrArray& aResult,
-                          std::int32_t& aInstanceCount, std::string& aError) {
-    return WmiQueryRows(platform::LocalInstrumentation(), aComputer, aNameSpace, aUser, aPassword,
-                        aQuery, aResult, aInstanceCount, aError);
-}
-
 void TVGSE::Init(platform::InstrumentationProvider& aProvider) {
     ExePath = platform::ExecutableFolder();
     HostName.clear();

@@ -13,16 +13,10 @@
 // Row 0: "Instance" then the property names; row r: r then the r-th instance's values.
 using T2DimStrArray = std::vector<std::vector<std::string>>;
 
-// Runs aQuery, a WQL text when it begins with upper-case "SELECT" and a class name otherwise.
-// Returns the number of property columns, 0 when nothing matched, or -1 with the failure's
-// message in aError; it never raises. aResult and aInstanceCount mean something only when the
-// result is positive.
-std::int32_t WmiQueryRows(const std::string& aComputer, const std::string& aNameSpace,
-                          const std::string& aUser, const std::string& aPassword,
-                          const std::string& aQuery, T2DimStrArray& aResult,
-                          std::int32_t& aInstanceCount, std::string& aError);
-
-// The same question put to another provider than the machine's own.
+// Runs aQuery through aProvider, a WQL text when it begins with upper-case "SELECT" and a class
+// name otherwise. Returns the number of property columns, 0 when nothing matched, or -1 with
+// the failure's message in aError; it never raises. aResult and aInstanceCount mean something
+// only when the result is positive.
 std::int32_t WmiQueryRows(platform::InstrumentationProvider& aProvider,
                           const std::string& aComputer, const std::string& aNameSpace,
                           const std::string& aUser, const std::string& aPassword,
@@ -66,7 +60,7 @@ struct TVGSE {
     std::string KIVO_BackupRozi_Ini;
 
     // Start-up goes on whatever the instrumentation says: the facts it cannot read stay empty.
-    void Init(platform::InstrumentationProvider& aProvider = platform::LocalInstrumentation());
+    void Init(platform::InstrumentationProvider& aProvider);
 };
 
 extern TVGSE VGSE;

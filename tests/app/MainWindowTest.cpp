@@ -21,6 +21,7 @@
 #include "app/FieldColours.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "app/WindowReport.h"
+#include "platform/linux/LinuxPlatform.h"
 
 #include <nlohmann/json.hpp>
 
@@ -42,7 +43,7 @@ KeyRow keyAt(std::int32_t id) {
 
 class MainWindowTest : public testing::Test {
 protected:
-    MainWindowTest() : window(dataMod, dialogs) {}
+    MainWindowTest() : window(dataMod, services()) {}
 
     // A store of Lyon whose own range is 150-152, GENERAL_ID set as asked.
     StoreDatabase createStore(const std::string& name, std::int64_t generalId) {
@@ -74,11 +75,16 @@ protected:
         return messages;
     }
 
+    platform::PlatformServices services() {
+        return machine.Services(dialogs, platform::SystemClock());
+    }
+
     void choose(const std::string& path) {
         window.RunGuarded([&] { window.ChooseDatabase(path); });
     }
 
     testsupport::TempDir dir;
+    platform::LinuxPlatform machine{dir.file("system")};
     TDataMod dataMod;
     testsupport::ScriptedDialogs dialogs;
     TForm22 window;
@@ -368,7 +374,7 @@ TEST_F(MainWindowTest, TessaroIbRefusesTheCleanupInAnyFolderAndLetterCase) {
         "Interdiction de nettoyer les TABLES SYMDS si le fichier est TESSARO.IB car trop "
         "dangereux (peut supprimer toute la configuration de la réplication sur tous les noeuds)";
     for (const auto& [path, refused] : paths) {
-        TForm22 fresh(dataMod, dialogs);
+        TForm22 fresh(dataMod, services());
         fresh.ChooseDatabase(path);
         EXPECT_EQ(fresh.findChild<QPushButton*>("BClean")->isEnabled(), !refused) << path;
         EXPECT_EQ(FieldColourOf(fresh.findChild<QLineEdit*>("edtDATABASEFILE")),

@@ -20,6 +20,7 @@
 #include "app/MainFrm_KIVOBascule.h"
 #include "passwords/uPasswordManager.h"
 #include "platform/WorkerThread.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace {
 
@@ -66,8 +67,9 @@ void execOnItsOwnAttachment(const std::string& path, const std::string& sql) {
 class MaintenanceActionsTest : public testing::Test {
 protected:
     MaintenanceActionsTest()
-        : system(dir.file("system")), window(dataMod, dialogs, nullptr, clock) {
-        setenv("ORVANTA_SYSTEM_DIR", system.c_str(), 1);
+        : system(dir.file("system")),
+          machine(system),
+          window(dataMod, machine.Services(dialogs, clock)) {
         fs::create_directories(system);
         CreatePasswordManager();
         PasswordManager->SetPwdFile(dir.file("Tespwd.ini"));
@@ -125,6 +127,7 @@ protected:
 
     testsupport::TempDir dir;
     std::string system;
+    platform::LinuxPlatform machine;
     TDataMod dataMod;
     testsupport::ScriptedDialogs dialogs;
     InstantClock clock;

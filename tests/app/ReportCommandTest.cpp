@@ -15,6 +15,7 @@
 #include "TempDir.h"
 #include "app/FieldColours.h"
 #include "app/MainFrm_KIVOBascule.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace {
 
@@ -60,13 +61,15 @@ protected:
 
 TEST_F(ReportCommandTest, ReportMatchesTheWindowsOwnState) {
     testsupport::StoreDatabase db = createStore("report.fdb");
-    const RunResult run = runOrvanta("--report " + db.path());
+    const std::string system = dir.file("system");
+    const RunResult run = runOrvanta("--report " + db.path(), "ORVANTA_SYSTEM_DIR=" + system);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const nlohmann::json report = nlohmann::json::parse(run.output);
 
     TDataMod dataMod;
     testsupport::ScriptedDialogs dialogs;
-    TForm22 window(dataMod, dialogs);
+    platform::LinuxPlatform machine(system);
+    TForm22 window(dataMod, machine.Services(dialogs, platform::SystemClock()));
     window.RunGuarded([&] { window.ChooseDatabase(db.path()); });
 
     EXPECT_EQ(report["caption"], "Orvanta  -  Version " ORVANTA_VERSION);

@@ -9,6 +9,7 @@
 #include "StoreDatabase.h"
 #include "TempDir.h"
 #include "app/MainFrm_KIVOBascule.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace {
 
@@ -19,7 +20,8 @@ TEST(ServerDownWindowTest, TheJournalSaysWhatHappenedAndTheWindowStaysUsable) {
     db.addBase({"0", "SERVEUR_SIEGE", "0-150", "DEMO", "", 1, true});
     TDataMod dataMod;
     testsupport::ScriptedDialogs dialogs;
-    TForm22 window(dataMod, dialogs);
+    platform::LinuxPlatform machine(dir.file("system"));
+    TForm22 window(dataMod, machine.Services(dialogs, platform::SystemClock()));
     {
         testsupport::ServerStopped stopped;
         window.RunGuarded([&] { window.ChooseDatabase(db.path()); });

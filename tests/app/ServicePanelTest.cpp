@@ -3,7 +3,6 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <cstdlib>
 #include <filesystem>
 
 #include "KivoInstallation.h"
@@ -11,6 +10,7 @@
 #include "TempDir.h"
 #include "app/FieldColours.h"
 #include "app/MainFrm_KIVOBascule.h"
+#include "platform/linux/LinuxPlatform.h"
 
 namespace {
 
@@ -18,9 +18,10 @@ using testing::ElementsAre;
 
 class ServicePanelTest : public testing::Test {
 protected:
-    ServicePanelTest() : system(dir.file("system")), window(dataMod, dialogs) {
-        setenv("ORVANTA_SYSTEM_DIR", system.c_str(), 1);
-    }
+    ServicePanelTest()
+        : system(dir.file("system")),
+          machine(system),
+          window(dataMod, machine.Services(dialogs, platform::SystemClock())) {}
 
     std::string text(const char* field) {
         return window.findChild<QLineEdit*>(field)->text().toStdString();
@@ -41,6 +42,7 @@ protected:
 
     testsupport::TempDir dir;
     std::string system;
+    platform::LinuxPlatform machine;
     TDataMod dataMod;
     testsupport::ScriptedDialogs dialogs;
     TForm22 window;

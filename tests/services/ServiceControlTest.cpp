@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 #include <numeric>
 
@@ -225,9 +224,6 @@ TEST(StopServiceAndWaitLoop, LeavesAServiceStuckInItsStopAfterTheLongestWait) {
 // starts, and another service that must stay as it is.
 class StopServiceTest : public testing::Test {
 protected:
-    void SetUp() override { ::setenv("ORVANTA_SYSTEM_DIR", dir.path().c_str(), 1); }
-    void TearDown() override { ::unsetenv("ORVANTA_SYSTEM_DIR"); }
-
     std::string table(const std::string& aKivoLines) const {
         return "; The machine's services\n"
                "[KIVO]\n"
@@ -247,14 +243,20 @@ protected:
     std::string readTable() const { return testsupport::ReadFileBytes(dir.file("services.ini")); }
     static std::string pidLine(pid_t aPid) { return "Pid=" + std::to_string(aPid) + "\n"; }
 
+    // The real clock, where a test waits for a real process to end.
+    bool stop(const std::string& aService) {
+        return StopServiceAndWait("", aService, manager, platform::SystemClock());
+    }
+
     testsupport::TempDir dir;
+    platform::LinuxServiceManager manager{dir.file("services.ini")};
 };
 
 TEST_F(StopServiceTest, StopsTheServiceProcessAndRecordsTheStop) {
     testsupport::ChildProcess service = testsupport::ChildProcess::Spawn({"sleep", "30"});
     writeTable("State=Running\n" + pidLine(service.pid()));
 
-    EXPECT_TRUE(StopServiceAndWait("", "KIVO"));
+    EXPECT_TRUE(stop("KIVO"));
 
     const int status = service.Reap();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
@@ -266,7 +268,7 @@ TEST_F(StopServiceTest, WaitsUntilAServiceThatTakesItsTimeHasEnded) {
     writeTable("State=Running\n" + pidLine(service.pid()));
     const auto start = std::chrono::steady_clock::now();
 
-    EXPECT_TRUE(StopServiceAndWait("", "kivo"));
+    EXPECT_TRUE(stop("kivo"));
 
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
     const int status = service.Reap();
@@ -278,7 +280,6 @@ TEST_F(StopServiceTest, LeavesAProcessThatIgnoresTheStopWithinTheBound) {
     testsupport::ChildProcess service =
         testsupport::ChildProcess::Spawn({"sleep", "30"}, {.ignoreTerm = true});
     const std::string before = writeTable("State=Running\n" + pidLine(service.pid()));
-    platform::LinuxServiceManager manager(dir.file("services.ini"));
     const auto start = std::chrono::steady_clock::now();
 
     EXPECT_FALSE(StopServiceAndWait("", "KIVO", manager, platform::SystemClock(), {50, 100, 600}));
@@ -305,7 +306,6 @@ TEST_F(StopServiceTest, StopsAServiceWithoutALiveProcessAtOnce) {
         SCOPED_TRACE(lines);
         writeTable(lines);
         ManualClock clock;
-        platform::LinuxServiceManager manager(dir.file("services.ini"));
 
         EXPECT_TRUE(StopServiceAndWait("", "KIVO", manager, clock));
 
@@ -320,9 +320,9 @@ TEST_F(StopServiceTest, NeverSignalsAProcessGroupForAPidOfZero) {
     writeTable("State=Running\nPid=0\n");
 
     // In a process group of its own, so that a wrong signal would end only that child.
-    testsupport::ChildProcess stopper = testsupport::ChildProcess::Fork([] {
+    testsupport::ChildProcess stopper = testsupport::ChildProcess::Fork([this] {
         ::setpgid(0, 0);
-        return StopServiceAndWait("", "KIVO") ? 0 : 1;
+        return stop("KIVO") ? 0 : 1;
     });
 
     const int status = stopper.Reap();
@@ -334,7 +334,6 @@ TEST_F(StopServiceTest, AnAlreadyStoppedServiceIsLeftAlone) {
     testsupport::ChildProcess unrelated = testsupport::ChildProcess::Spawn({"sleep", "30"});
     const std::string before = writeTable("State=Stopped\n" + pidLine(unrelated.pid()));
     ManualClock clock;
-    platform::LinuxServiceManager manager(dir.file("services.ini"));
 
     EXPECT_TRUE(StopServiceAndWait("", "KIVO", manager, clock));
 
@@ -346,7 +345,6 @@ TEST_F(StopServiceTest, AnAlreadyStoppedServiceIsLeftAlone) {
 TEST_F(StopServiceTest, AnUnknownServiceFailsAtOnce) {
     const std::string before = writeTable("State=Running\n");
     ManualClock clock;
-    platform::LinuxServiceManager manager(dir.file("services.ini"));
 
     EXPECT_FALSE(StopServiceAndWait("", "KIVO2", manager, clock));
     EXPECT_FALSE(StopServiceAndWait("", "KIV", manager, clock));
@@ -363,8 +361,7 @@ TEST_F(StopServiceTest, FailsWithoutATableItCanWrite) {
 
     // A user who may signal the process but not write the table must not stop it: the table
     // would go on saying that the service runs.
-    const int result =
-        testsupport::RunUnprivileged([] { return StopServiceAndWait("", "KIVO") ? 1 : 0; });
+    const int result = testsupport::RunUnprivileged([this] { return stop("KIVO") ? 1 : 0; });
 
     EXPECT_EQ(result, 0);
     EXPECT_FALSE(service.HasEnded());
@@ -374,7 +371,7 @@ TEST_F(StopServiceTest, FailsWithoutATableItCanWrite) {
 TEST_F(StopServiceTest, FailsWhenTheTableIsNoFile) {
     std::filesystem::create_directory(dir.file("services.ini"));
 
-    EXPECT_FALSE(StopServiceAndWait("", "KIVO"));
+    EXPECT_FALSE(stop("KIVO"));
 }
 
 }  // namespace

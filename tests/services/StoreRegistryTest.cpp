@@ -1,7 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "TempDir.h"
@@ -13,14 +12,12 @@ namespace {
 
 class StoreRegistryTest : public testing::Test {
 protected:
-    void SetUp() override { ::setenv("ORVANTA_SYSTEM_DIR", dir.path().c_str(), 1); }
-    void TearDown() override { ::unsetenv("ORVANTA_SYSTEM_DIR"); }
-
     void writeRegistry(const std::string& aContent) const {
         testsupport::WriteFileBytes(dir.file("registry.ini"), aContent);
     }
 
     testsupport::TempDir dir;
+    platform::LinuxRegistry registry{dir.file("registry.ini")};
 };
 
 TEST_F(StoreRegistryTest, ReadsTheTextOfBase0) {
@@ -52,14 +49,14 @@ TEST_F(StoreRegistryTest, ReadsTheTextOfBase0) {
         SCOPED_TRACE(c.registry);
         writeRegistry(c.registry);
 
-        EXPECT_EQ(GetRegistryBase0(), c.base0);
+        EXPECT_EQ(GetRegistryBase0(registry), c.base0);
     }
 }
 
 TEST_F(StoreRegistryTest, NoRegistryFileMeansNoKey) {
-    EXPECT_EQ(GetRegistryBase0(), "");
+    EXPECT_EQ(GetRegistryBase0(registry), "");
     std::filesystem::create_directory(dir.file("registry.ini"));
-    EXPECT_EQ(GetRegistryBase0(), "");
+    EXPECT_EQ(GetRegistryBase0(registry), "");
 }
 
 TEST_F(StoreRegistryTest, ABase0ThatIsNoTextRaisesTheRegistryError) {
@@ -69,7 +66,7 @@ TEST_F(StoreRegistryTest, ABase0ThatIsNoTextRaisesTheRegistryError) {
         writeRegistry(std::string("[HKEY_LOCAL_MACHINE\\Software\\Corvo\\Tessaro]\nBase0=") +
                       value + "\n");
         try {
-            GetRegistryBase0();
+            GetRegistryBase0(registry);
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& error) {
             EXPECT_NE(dynamic_cast<const platform::RegistryError*>(&error), nullptr);
@@ -84,7 +81,6 @@ TEST_F(StoreRegistryTest, KeysHoldTypedValues) {
         "Count=REG_DWORD:3\n"
         "Path=REG_EXPAND_SZ:%TEMP%\n"
         "Blob=REG_BINARY:0a0b\n");
-    platform::LinuxRegistry registry(dir.file("registry.ini"));
 
     const std::optional<platform::RegistryKey> key =
         registry.OpenKeyReadOnly(platform::RegistryRoot::LocalMachine, "software\\corvo\\tessaro");

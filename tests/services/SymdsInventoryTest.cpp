@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
 #include "TempDir.h"
+#include "platform/linux/LinuxInstrumentation.h"
 #include "services/NameValueFile.h"
 #include "services/TestFiles.h"
 
@@ -26,8 +26,6 @@ struct ServiceLine {
 // An installation folder with its two settings files, and the services.ini of the machine.
 class LoadSYMDSInfosTest : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("ORVANTA_SYSTEM_DIR", fSystem.path().c_str(), 1); }
-
     void TearDown() override { ListSYMDSInfos.clear(); }
 
     std::string Installation(const std::string& aName) const { return fDir.file(aName); }
@@ -59,18 +57,19 @@ protected:
 
     testsupport::TempDir fSystem;
     testsupport::TempDir fDir;
+    platform::LinuxInstrumentation fInstrumentation{fSystem.file("services.ini")};
 };
 
 TEST_F(LoadSYMDSInfosTest, WithoutQualifyingServicesTheListIsEmpty) {
     ListSYMDSInfos.resize(2);
-    LoadSYMDSInfos();  // no services.ini at all
+    LoadSYMDSInfos(fInstrumentation);  // no services.ini at all
     EXPECT_TRUE(ListSYMDSInfos.empty());
 
     Install("KIVO", "http.port=31415\n", "");
     WriteServices({{.name = "KIVO", .description = "Database synchronisation"},
                    {.name = "KIVO_OFF", .startMode = "Disabled"}});
     ListSYMDSInfos.resize(2);
-    LoadSYMDSInfos();
+    LoadSYMDSInfos(fInstrumentation);
     EXPECT_TRUE(ListSYMDSInfos.empty());
 }
 
@@ -88,7 +87,7 @@ TEST_F(LoadSYMDSInfosTest, ListsEnabledServicesWithTheirFoldersAndPorts) {
                    {.name = "OTHER", .description = "Print spooler"},
                    {.name = "KIVO2", .startMode = "Manual", .state = "Stopped"}});
 
-    LoadSYMDSInfos();
+    LoadSYMDSInfos(fInstrumentation);
 
     ASSERT_EQ(ListSYMDSInfos.size(), 2u);
     const TSYMDSInfos& first = ListSYMDSInfos[0];
@@ -153,7 +152,7 @@ TEST_F(LoadSYMDSInfosTest, TakesTheAgentPortFromTheNumberedJavaOptions) {
     WriteServices({{.name = "KIVO"}});
     for (const auto& [configuration, port] : cases) {
         Install("KIVO", "", configuration);
-        LoadSYMDSInfos();
+        LoadSYMDSInfos(fInstrumentation);
         ASSERT_EQ(ListSYMDSInfos.size(), 1u);
         EXPECT_EQ(ListSYMDSInfos[0].jmxagent, port) << configuration;
     }
@@ -166,7 +165,7 @@ TEST_F(LoadSYMDSInfosTest, AMissingSettingsFileStopsTheLoadAfterTheCompleteEntri
     WriteServices({{.name = "KIVO"}, {.name = "KIVO2"}, {.name = "KIVO3"}});
 
     try {
-        LoadSYMDSInfos();
+        LoadSYMDSInfos(fInstrumentation);
         ADD_FAILURE() << "the load went through";
     } catch (const EFileOpenError& failure) {
         EXPECT_EQ(std::string(failure.what()),
@@ -189,7 +188,7 @@ TEST_F(LoadSYMDSInfosTest, AMissingServiceConfigurationStopsTheLoad) {
     WriteServices({{.name = "KIVO"}});
 
     try {
-        LoadSYMDSInfos();
+        LoadSYMDSInfos(fInstrumentation);
         ADD_FAILURE() << "the load went through";
     } catch (const EFileOpenError& failure) {
         EXPECT_EQ(std::string(failure.what()),
@@ -208,7 +207,7 @@ TEST_F(LoadSYMDSInfosTest, ACommandLineWithoutAConfigurationFolderStopsTheLoad) 
     for (const std::string& commandLine : commandLines) {
         WriteServices({{.name = "KIVO", .commandLine = commandLine}});
         try {
-            LoadSYMDSInfos();
+            LoadSYMDSInfos(fInstrumentation);
             ADD_FAILURE() << commandLine;
         } catch (const EInvalidPathError& failure) {
             EXPECT_STREQ(failure.what(), "Caractères non valides dans le chemin");
@@ -234,7 +233,7 @@ TEST_F(LoadSYMDSInfosTest, ACommandLineWithoutTheInitMarkerNamesTheFileThatCanno
         "\"/opt/kivo/jre/bin/java\" -jar \"/opt/kivo/lib/service-wrapper.jar\" start";
     WriteServices({{.name = "KIVO", .commandLine = commandLine}});
     try {
-        LoadSYMDSInfos();
+        LoadSYMDSInfos(fInstrumentation);
         ADD_FAILURE() << "the load went through";
     } catch (const EFileOpenError& failure) {
         EXPECT_STREQ(failure.what(),

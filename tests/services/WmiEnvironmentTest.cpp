@@ -3,7 +3,9 @@
 
 #include <filesystem>
 
+#include "TempDir.h"
 #include "WmiTestSupport.h"
+#include "platform/linux/LinuxInstrumentation.h"
 #include "services/UWMI.h"
 
 namespace {
@@ -97,7 +99,9 @@ TEST(WmiEnvironmentTest, UnreachableInstrumentationLeavesTheFactsEmptyAndStartUp
 }
 
 TEST(WmiEnvironmentTest, GlobalRecordHoldsTheRunningSystemAfterInit) {
-    VGSE.Init();
+    const testsupport::TempDir system;
+    platform::LinuxInstrumentation instrumentation(system.file("services.ini"));
+    VGSE.Init(instrumentation);
     const TOSInfos& os = VGSE.OSInfos;
     EXPECT_EQ(os.CSName, wmitest::FirstLineOf("/proc/sys/kernel/hostname"));
     EXPECT_EQ(os.Version, wmitest::FirstLineOf("/proc/sys/kernel/osrelease"));

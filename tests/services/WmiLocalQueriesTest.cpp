@@ -4,12 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
+#include <cstdio>
 #include <ctime>
 #include <fstream>
 
 #include "TempDir.h"
 #include "WmiTestSupport.h"
+#include "platform/linux/LinuxInstrumentation.h"
 #include "services/UWMI.h"
 
 namespace {
@@ -18,7 +19,6 @@ using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::IsEmpty;
 using wmitest::Answer;
-using wmitest::Ask;
 
 const char* const ServiceTable = R"([KIVO]
 DisplayName=KIVO
@@ -62,16 +62,16 @@ std::vector<std::string> FirstColumn(const Answer& answer) {
 
 class WmiLocalQueriesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        setenv("ORVANTA_SYSTEM_DIR", fSystem.path().c_str(), 1);
-        WriteServices(ServiceTable);
-    }
+    void SetUp() override { WriteServices(ServiceTable); }
 
     void WriteServices(const std::string& text) {
         std::ofstream(fSystem.file("services.ini"), std::ios::binary) << text;
     }
 
+    Answer Ask(const std::string& query) { return wmitest::Ask(fInstrumentation, query); }
+
     testsupport::TempDir fSystem;
+    platform::LinuxInstrumentation fInstrumentation{fSystem.file("services.ini")};
 };
 
 TEST_F(WmiLocalQueriesTest, InventoryQueryLeavesOutDisabledServices) {
@@ -264,8 +264,9 @@ class WmiServerTest : public WmiLocalQueriesTest, public testing::WithParamInter
 
 TEST_P(WmiServerTest, AnswersOnlyForThisMachineAndItsDefaultNamespace) {
     Answer answer;
-    answer.result = WmiQueryRows(GetParam().computer, GetParam().nameSpace, GetParam().user, "",
-                                 "Win32_Service", answer.table, answer.instanceCount, answer.error);
+    answer.result =
+        WmiQueryRows(fInstrumentation, GetParam().computer, GetParam().nameSpace, GetParam().user,
+                     "", "Win32_Service", answer.table, answer.instanceCount, answer.error);
     EXPECT_EQ(answer.result, GetParam().answers ? 10 : -1) << answer.error;
     EXPECT_EQ(answer.error.empty(), GetParam().answers);
 }
@@ -279,8 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
                     ServerCase{"Credentials", ".", "root\\CIMV2", "Administrateur", false}),
     [](const testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.what); });
 
+class WmiOperatingSystemTest : public WmiLocalQueriesTest {};
+
 // The start-up text names two columns twice, once in another letter case.
-TEST(WmiOperatingSystemTest, StartUpQueryGivesTenColumnsOfTheRunningSystem) {
+TEST_F(WmiOperatingSystemTest, StartUpQueryGivesTenColumnsOfTheRunningSystem) {
     const Answer answer =
         Ask("SELECT BuildNumber, Caption, CSDVersion, CSName, FreePhysicalMemory, "
             "FreeSpaceInPagingFiles, FreeVirtualMemory,  LastBootUptime, LocalDateTime, "
@@ -305,7 +308,7 @@ TEST(WmiOperatingSystemTest, StartUpQueryGivesTenColumnsOfTheRunningSystem) {
     EXPECT_TRUE(wmitest::IsCimDateTime(row[9])) << row[9];
 }
 
-TEST(WmiOperatingSystemTest, LocalDateTimeIsNowInLocalTime) {
+TEST_F(WmiOperatingSystemTest, LocalDateTimeIsNowInLocalTime) {
     const std::time_t before = std::time(nullptr);
     const Answer answer = Ask("SELECT LocalDateTime FROM Win32_OperatingSystem");
     const std::time_t after = std::time(nullptr);

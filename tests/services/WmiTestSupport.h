@@ -76,14 +76,6 @@ struct Answer {
     std::string error = "stale";
 };
 
-// Asks the machine's own instrumentation.
-inline Answer Ask(const std::string& query) {
-    Answer answer;
-    answer.result = WmiQueryRows(".", "root\\CIMV2", "", "", query, answer.table,
-                                 answer.instanceCount, answer.error);
-    return answer;
-}
-
 inline Answer Ask(platform::InstrumentationProvider& provider, const std::string& query) {
     Answer answer;
     answer.result = WmiQueryRows(provider, ".", "root\\CIMV2", "", "", query, answer.table,

@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxInstrumentation.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/LocalMachine.h"
 #include "platform/text/TextCase.h"
@@ -20,6 +21,9 @@ bool isDefaultNamespace(std::string nameSpace) {
 
 class LocalConnection : public InstrumentationConnection {
 public:
+    explicit LocalConnection(const std::string& servicesFile)
+        : fClasses{OperatingSystemClass(), ServiceClass(servicesFile)} {}
+
     CimObjectSet ExecQuery(const std::string& wql) override {
         const WqlQuery query = ParseWql(wql);
         return SelectInstances(classNamed(query.className), query);
@@ -36,10 +40,13 @@ private:
         throw InstrumentationError("Classe non valide : " + name);
     }
 
-    const std::vector<CimClass> fClasses = {OperatingSystemClass(), ServiceClass()};
+    const std::vector<CimClass> fClasses;
 };
 
 }  // namespace
+
+LinuxInstrumentation::LinuxInstrumentation(std::string aServicesFile)
+    : fServicesFile(std::move(aServicesFile)) {}
 
 std::unique_ptr<InstrumentationConnection> LinuxInstrumentation::ConnectServer(
     const std::string& computer, const std::string& nameSpace, const std::string& user,
@@ -52,12 +59,7 @@ std::unique_ptr<InstrumentationConnection> LinuxInstrumentation::ConnectServer(
         throw InstrumentationError(
             "Les informations d'identification de l'utilisateur ne peuvent pas être utilisées "
             "pour les connexions locales");
-    return std::make_unique<LocalConnection>();
-}
-
-InstrumentationProvider& LocalInstrumentation() {
-    static LinuxInstrumentation instrumentation;
-    return instrumentation;
+    return std::make_unique<LocalConnection>(fServicesFile);
 }
 
 }  // namespace platform

@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "platform/linux/IniFile.h"
-#include "platform/linux/SystemFolder.h"
 
 namespace platform {
 namespace {
@@ -31,7 +30,7 @@ CimValue textOf(const std::optional<std::string>& value) {
 }
 
 // A damaged table is reported rather than read as a service without a process.
-CimValue processId(const IniSection& section) {
+CimValue processId(const std::string& servicesFile, const IniSection& section) {
     const std::optional<std::string> pid = entry(section, "Pid");
     if (!pid) return CimValue::Null();
     const std::string digits = TrimBlanks(*pid);
@@ -40,7 +39,7 @@ CimValue processId(const IniSection& section) {
     const char* end = digits.data() + digits.size();
     const auto [stop, error] = std::from_chars(begin, end, number);
     if (begin == end || error != std::errc() || stop != end)
-        throw InstrumentationError(ServicesFile() + " : Pid non valide pour le service " +
+        throw InstrumentationError(servicesFile + " : Pid non valide pour le service " +
                                    section.name + " : " + *pid);
     return CimValue::Single(std::int64_t{number});
 }
@@ -50,27 +49,29 @@ CimValue stateIs(const std::optional<std::string>& state, const char* expected, 
     return CimValue::Single(SameTextIgnoringCase(*state, expected) == same);
 }
 
-CimInstance serviceInstance(const IniSection& section) {
+CimInstance serviceInstance(const std::string& servicesFile, const IniSection& section) {
     const std::optional<std::string> state = entry(section, "State");
-    return MakeInstance(
-        serviceProperties(),
-        {CimValue::Single(section.name), textOf(entry(section, "DisplayName")),
-         textOf(entry(section, "Description")), textOf(entry(section, "PathName")),
-         textOf(entry(section, "StartMode")), textOf(state), textOf(entry(section, "Status")),
-         processId(section), stateIs(state, "Stopped", false), stateIs(state, "Running", true)});
+    return MakeInstance(serviceProperties(),
+                        {CimValue::Single(section.name), textOf(entry(section, "DisplayName")),
+                         textOf(entry(section, "Description")), textOf(entry(section, "PathName")),
+                         textOf(entry(section, "StartMode")), textOf(state),
+                         textOf(entry(section, "Status")), processId(servicesFile, section),
+                         stateIs(state, "Stopped", false), stateIs(state, "Running", true)});
 }
 
-CimObjectSet readServices() {
-    const IniFile table = IniFile::Load(ServicesFile());
+CimObjectSet readServices(const std::string& servicesFile) {
+    const IniFile table = IniFile::Load(servicesFile);
     CimObjectSet services;
-    for (const IniSection& section : table.Sections()) services.push_back(serviceInstance(section));
+    for (const IniSection& section : table.Sections())
+        services.push_back(serviceInstance(servicesFile, section));
     return services;
 }
 
 }  // namespace
 
-CimClass ServiceClass() {
-    return {"Win32_Service", serviceProperties(), readServices};
+CimClass ServiceClass(const std::string& aServicesFile) {
+    return {"Win32_Service", serviceProperties(),
+            [aServicesFile] { return readServices(aServicesFile); }};
 }
 
 }  // namespace platform

@@ -1,7 +1,6 @@
 #include "platform/linux/LinuxRegistry.h"
 
 #include "platform/linux/IniFile.h"
-#include "platform/linux/SystemFolder.h"
 
 namespace platform {
 namespace {
@@ -41,10 +40,6 @@ std::optional<RegistryKey> LinuxRegistry::OpenKeyReadOnly(RegistryRoot aRoot,
         return RegistryKey(std::move(values));
     }
     return std::nullopt;
-}
-
-std::unique_ptr<Registry> MakeRegistry() {
-    return std::make_unique<LinuxRegistry>(RegistryFile());
 }
 
 }  // namespace platform

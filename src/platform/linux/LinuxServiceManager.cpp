@@ -13,7 +13,6 @@
 
 #include "platform/linux/IniFile.h"
 #include "platform/LocalMachine.h"
-#include "platform/linux/SystemFolder.h"
 
 namespace platform {
 namespace {
@@ -182,10 +181,6 @@ bool LinuxServiceManager::markStopped(const std::string& aService) const {
     } catch (const std::exception&) {
         return false;
     }
-}
-
-std::unique_ptr<ServiceManager> MakeServiceManager() {
-    return std::make_unique<LinuxServiceManager>(ServicesFile());
 }
 
 }  // namespace platform

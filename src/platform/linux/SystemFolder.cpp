@@ -9,12 +9,12 @@ std::string SystemFolder() {
     return folder && *folder ? folder : "/var/lib/orvanta";
 }
 
-std::string ServicesFile() {
-    return SystemFolder() + "/services.ini";
+std::string ServicesFile(const std::string& aSystemFolder) {
+    return aSystemFolder + "/services.ini";
 }
 
-std::string RegistryFile() {
-    return SystemFolder() + "/registry.ini";
+std::string RegistryFile(const std::string& aSystemFolder) {
+    return aSystemFolder + "/registry.ini";
 }
 
 }  // namespace platform

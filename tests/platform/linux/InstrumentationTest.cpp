@@ -9,6 +9,7 @@
 
 #include "TempDir.h"
 #include "platform/Instrumentation.h"
+#include "platform/linux/LinuxInstrumentation.h"
 #include "platform/linux/LinuxInstrumentationOperatingSystem.h"
 
 namespace {
@@ -23,15 +24,15 @@ std::vector<std::pair<std::string, std::int32_t>> Types(const platform::CimInsta
     return types;
 }
 
-std::unique_ptr<platform::InstrumentationConnection> Connect() {
-    return platform::LocalInstrumentation().ConnectServer(".", "root\\CIMV2", "", "");
+std::unique_ptr<platform::InstrumentationConnection> Connect(const std::string& servicesFile) {
+    return platform::LinuxInstrumentation(servicesFile).ConnectServer(".", "root\\CIMV2", "", "");
 }
 
 TEST(InstrumentationTest, ServicePropertiesCarryTheirCimTypes) {
     testsupport::TempDir system;
-    setenv("ORVANTA_SYSTEM_DIR", system.path().c_str(), 1);
     std::ofstream(system.file("services.ini")) << "[KIVO]\nState=Running\nPid=4242\n";
-    const platform::CimObjectSet services = Connect()->InstancesOf("win32_service");
+    const platform::CimObjectSet services =
+        Connect(system.file("services.ini"))->InstancesOf("win32_service");
     ASSERT_EQ(services.size(), 1u);
     using P = std::pair<std::string, std::int32_t>;
     EXPECT_THAT(Types(services[0]),
@@ -47,7 +48,9 @@ TEST(InstrumentationTest, ServicePropertiesCarryTheirCimTypes) {
 }
 
 TEST(InstrumentationTest, OperatingSystemPropertiesCarryTheirCimTypes) {
-    const platform::CimObjectSet systems = Connect()->InstancesOf("Win32_OperatingSystem");
+    const testsupport::TempDir system;
+    const platform::CimObjectSet systems =
+        Connect(system.file("services.ini"))->InstancesOf("Win32_OperatingSystem");
     ASSERT_EQ(systems.size(), 1u);
     using P = std::pair<std::string, std::int32_t>;
     EXPECT_THAT(
