@@ -63,8 +63,8 @@ void TForm22::RefreshDatabasePanel(const std::string& aPath) {
 void TForm22::CheckGeneralId(const TDossierInfos& aInfos) {
     QLineEdit* generalId = Field("edtGENERAL_ID");
     SetFieldColour(generalId, FieldColour::Normal);
-    const std::optional<TPlage> plage = ParsePlage(aInfos.BAS_PLAGE);
-    const std::optional<TIdBounds> bounds = plage ? PlageIdBounds(*plage) : std::nullopt;
+    const std::optional<Plage> plage = ParsePlage(aInfos.BAS_PLAGE);
+    const std::optional<IdBounds> bounds = plage ? PlageIdBounds(*plage) : std::nullopt;
     if (!bounds) {
         AddJournalLine(fmt::format("Plage \"{}\" illisible : GENERAL_ID n'est pas contrôlé",
                                    aInfos.BAS_PLAGE));

@@ -51,7 +51,7 @@ void TForm22::ShowService(const TSYMDSInfos& aService) {
             fmt::format("Plusieurs fichiers .properties dans le répertoire '{}/engines'", folder));
 
     const std::string fileName = Field("edtKIVOPropFile")->text().toStdString();
-    const TNameValueFile engine = ReadNameValueFile(folder + "/engines/" + fileName);
+    const NameValueFile engine = ReadNameValueFile(folder + "/engines/" + fileName);
     SetText("edtKIVONode", engine.Value("external.id"));
     SetText("edtKIVOGroup", engine.Value("group.id"));
     CheckEngineNode();
@@ -68,7 +68,7 @@ void TForm22::CheckEngineNode() {
 }
 
 // The engine's file is named after the engine, and the engine after its group and node.
-void TForm22::CheckEngineFile(const TNameValueFile& aEngine, const std::string& aFileName) {
+void TForm22::CheckEngineFile(const NameValueFile& aEngine, const std::string& aFileName) {
     const std::string name = aEngine.Value("engine.name");
     const bool fileNamed = aFileName == name + ".properties";
     const bool engineNamed = name == aEngine.Value("group.id") + "-" + aEngine.Value("external.id");

@@ -74,7 +74,7 @@ private:
     void CheckGeneralId(const TDossierInfos& aInfos);
     void ShowService(const TSYMDSInfos& aService);
     void CheckEngineNode();
-    void CheckEngineFile(const TNameValueFile& aEngine, const std::string& aFileName);
+    void CheckEngineFile(const NameValueFile& aEngine, const std::string& aFileName);
     void ConnectMaintenanceButtons();
     std::string KivoRoot() const;
     bool KivoFolderFound(std::string& aKivoFolder);

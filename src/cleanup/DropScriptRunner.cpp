@@ -40,9 +40,9 @@ bool IsDropOfMissingObject(const std::string& aStatement, const ib::Error& aErro
     return false;
 }
 
-TScriptRunner::TScriptRunner(ib::Connection& aConnection) : fConnection(aConnection) {}
+ScriptRunner::ScriptRunner(ib::Connection& aConnection) : fConnection(aConnection) {}
 
-void TScriptRunner::ExecuteScript(const std::string& aScript) {
+void ScriptRunner::ExecuteScript(const std::string& aScript) {
     try {
         fConnection.executeImmediate(aScript);
     } catch (const ib::Error& e) {

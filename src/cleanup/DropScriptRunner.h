@@ -11,9 +11,9 @@ namespace cleanup {
 // cleanup wants that object away, so finding it absent is success.
 bool IsDropOfMissingObject(const std::string& aStatement, const ib::Error& aError);
 
-class TScriptRunner {
+class ScriptRunner {
 public:
-    explicit TScriptRunner(ib::Connection& aConnection);
+    explicit ScriptRunner(ib::Connection& aConnection);
 
     // Runs aScript as one statement as it stands, so the variables of a procedure body reach
     // the server untouched; attaches first when needed. A drop of a missing object counts as

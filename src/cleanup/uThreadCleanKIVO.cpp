@@ -61,7 +61,7 @@ std::string BlockMessage(const std::string& aTrimmedBlock) {
 TThreadCleanKIVO::TThreadCleanKIVO(std::string aDatabase,
                                    platform::TStatusMessageCall aStatusCallBack,
                                    platform::TProgressMessageCall aProgressCallBack,
-                                   platform::TWorkerCompletion aEvent,
+                                   platform::WorkerCompletion aEvent,
                                    platform::UiDispatcher& aDispatcher, TDataMod& aDataMod,
                                    platform::Clock& aClock, std::string aScriptFolder)
     : WorkerThread(aDispatcher, std::move(aEvent)),
@@ -113,7 +113,7 @@ void TThreadCleanKIVO::RunDropScript(const std::string& aDatabase) {
         const cleanup::DefinitionRelease release(fDataMod, key);
         std::unique_ptr<ib::Connection> connection = fDataMod.getNewConnexion(key);
         std::unique_ptr<ib::Query> query = fDataMod.getNewQuery(*connection);
-        cleanup::TScriptRunner runner(*connection);
+        cleanup::ScriptRunner runner(*connection);
         cleanup::ReplaceFile(cleanup::ScriptCopyPath(fScriptFolder), cleanup::ReadCleanupScript());
         try {
             connection->setLockTimeout(cleanup::ScriptLockTimeoutSeconds);
@@ -131,7 +131,7 @@ void TThreadCleanKIVO::RunDropScript(const std::string& aDatabase) {
 }
 
 // Blocks run from the copy on disk, so what ran is exactly what the technician can read there.
-void TThreadCleanKIVO::RunScriptBlocks(ib::Query& aQuery, cleanup::TScriptRunner& aRunner) {
+void TThreadCleanKIVO::RunScriptBlocks(ib::Query& aQuery, cleanup::ScriptRunner& aRunner) {
     for (const cleanup::ScriptBlock& block :
          cleanup::CutScriptBlocks(platform::ReadWholeFile(cleanup::ScriptCopyPath(fScriptFolder))))
         RunBlock(block, aQuery, aRunner);
@@ -140,7 +140,7 @@ void TThreadCleanKIVO::RunScriptBlocks(ib::Query& aQuery, cleanup::TScriptRunner
 // A failed procedure call leaves the rest of the script without the work it does, so it ends
 // the whole script; any other statement only reports its failure.
 void TThreadCleanKIVO::RunBlock(const cleanup::ScriptBlock& aBlock, ib::Query& aQuery,
-                                cleanup::TScriptRunner& aRunner) {
+                                cleanup::ScriptRunner& aRunner) {
     if (aBlock.kind == cleanup::BlockKind::ProcedureCall) {
         cleanup::FetchProcedureCall(aQuery, aBlock.text);
     } else if (aBlock.kind == cleanup::BlockKind::Statement) {
@@ -159,7 +159,7 @@ void TThreadCleanKIVO::DropTableAgain(const std::string& aKey, const std::string
                                       const std::string& aErrorMessage) {
     const cleanup::DefinitionRelease release(fDataMod, aKey);
     std::unique_ptr<ib::Connection> connection = fDataMod.getNewConnexion(aKey);
-    cleanup::TScriptRunner runner(*connection);
+    cleanup::ScriptRunner runner(*connection);
     Status(aScript);
     try {
         runner.ExecuteScript(aScript);

@@ -14,7 +14,7 @@
 
 namespace cleanup {
 
-class TScriptRunner;
+class ScriptRunner;
 struct ScriptBlock;
 
 // The journal line of a pause: "Pause de 1 seconde", "Pause de 10 secondes".
@@ -32,7 +32,7 @@ public:
     // aScriptFolder (the program passes platform::ExecutableFolder()).
     TThreadCleanKIVO(std::string aDatabase, platform::TStatusMessageCall aStatusCallBack,
                      platform::TProgressMessageCall aProgressCallBack,
-                     platform::TWorkerCompletion aEvent, platform::UiDispatcher& aDispatcher,
+                     platform::WorkerCompletion aEvent, platform::UiDispatcher& aDispatcher,
                      TDataMod& aDataMod, platform::Clock& aClock, std::string aScriptFolder);
 
     // The failure to report at completion; empty when none was recorded. Read it from the
@@ -49,9 +49,9 @@ private:
     void Progress(std::int32_t aPosition);
     void Pause(int aSeconds);
     void RunDropScript(const std::string& aDatabase);
-    void RunScriptBlocks(ib::Query& aQuery, cleanup::TScriptRunner& aRunner);
+    void RunScriptBlocks(ib::Query& aQuery, cleanup::ScriptRunner& aRunner);
     void RunBlock(const cleanup::ScriptBlock& aBlock, ib::Query& aQuery,
-                  cleanup::TScriptRunner& aRunner);
+                  cleanup::ScriptRunner& aRunner);
     void DropTableAgain(const std::string& aKey, const std::string& aScript,
                         const std::string& aErrorPrefix, const std::string& aErrorMessage);
 

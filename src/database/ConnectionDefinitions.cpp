@@ -25,13 +25,13 @@ std::string PasswordOf(const std::string& aUser) {
 
 }  // namespace
 
-std::string TConnectionDef::Param(const std::string& aName) const {
+std::string ConnectionDef::Param(const std::string& aName) const {
     for (const auto& [name, value] : Params)
         if (name == aName) return value;
     return {};
 }
 
-TConnectionDef MakeConnectionDef(const std::string& aUser, const std::string& aFile) {
+ConnectionDef MakeConnectionDef(const std::string& aUser, const std::string& aFile) {
     std::string server = "localhost";
     std::string database = aFile;
     // "host/path" names a server; a path that starts with "/" is local, although the split
@@ -41,7 +41,7 @@ TConnectionDef MakeConnectionDef(const std::string& aUser, const std::string& aF
         server = pieces[0];
         database = pieces[1];
     }
-    TConnectionDef def;
+    ConnectionDef def;
     def.Name = aUser + "@" + aFile;
     def.Params = {{"DriverID", "IB"},
                   {"Server", server},
@@ -55,7 +55,7 @@ TConnectionDef MakeConnectionDef(const std::string& aUser, const std::string& aF
     return def;
 }
 
-ib::ConnectionParams ConnectionParamsOf(const TConnectionDef& aDef) {
+ib::ConnectionParams ConnectionParamsOf(const ConnectionDef& aDef) {
     ib::ConnectionParams params;
     params.server = aDef.Param("Server");
     params.port = std::stoi(aDef.Param("Port"));
@@ -65,21 +65,21 @@ ib::ConnectionParams ConnectionParamsOf(const TConnectionDef& aDef) {
     return params;
 }
 
-void TConnectionRegistry::Add(TConnectionDef aDef) {
+void ConnectionRegistry::Add(ConnectionDef aDef) {
     const std::lock_guard lock(fLock);
     const bool known = std::any_of(fDefs.begin(), fDefs.end(),
-                                   [&](const TConnectionDef& d) { return d.Name == aDef.Name; });
+                                   [&](const ConnectionDef& d) { return d.Name == aDef.Name; });
     if (!known) fDefs.push_back(std::move(aDef));
 }
 
-std::optional<TConnectionDef> TConnectionRegistry::Find(const std::string& aName) const {
+std::optional<ConnectionDef> ConnectionRegistry::Find(const std::string& aName) const {
     const std::lock_guard lock(fLock);
-    for (const TConnectionDef& def : fDefs)
+    for (const ConnectionDef& def : fDefs)
         if (def.Name == aName) return def;
     return std::nullopt;
 }
 
-void TConnectionRegistry::Remove(const std::string& aName) {
+void ConnectionRegistry::Remove(const std::string& aName) {
     const std::lock_guard lock(fLock);
     for (auto it = fDefs.rbegin(); it != fDefs.rend(); ++it) {
         if (it->Name == aName) {
@@ -89,14 +89,14 @@ void TConnectionRegistry::Remove(const std::string& aName) {
     }
 }
 
-std::size_t TConnectionRegistry::Count() const {
+std::size_t ConnectionRegistry::Count() const {
     const std::lock_guard lock(fLock);
     return fDefs.size();
 }
 
-std::vector<std::string> TConnectionRegistry::Names() const {
+std::vector<std::string> ConnectionRegistry::Names() const {
     const std::lock_guard lock(fLock);
     std::vector<std::string> names;
-    for (const TConnectionDef& def : fDefs) names.push_back(def.Name);
+    for (const ConnectionDef& def : fDefs) names.push_back(def.Name);
     return names;
 }

@@ -9,7 +9,7 @@
 
 #include "platform/InterBaseClient.h"
 
-struct TConnectionDef {
+struct ConnectionDef {
     std::string Name;
     std::string DriverName = "IB";
     std::vector<std::pair<std::string, std::string>> Params;  // in registration order
@@ -22,22 +22,22 @@ std::vector<std::string> SplitAt(const std::string& aText, char aSeparator);
 
 // The definition for aUser working on aFile: server and path split at "/", credentials only
 // for the two users the tool knows.
-TConnectionDef MakeConnectionDef(const std::string& aUser, const std::string& aFile);
+ConnectionDef MakeConnectionDef(const std::string& aUser, const std::string& aFile);
 
-ib::ConnectionParams ConnectionParamsOf(const TConnectionDef& aDef);
+ib::ConnectionParams ConnectionParamsOf(const ConnectionDef& aDef);
 
 // Shared by the window and the workers, so every operation takes the lock.
-class TConnectionRegistry {
+class ConnectionRegistry {
 public:
     // Keeps the definition already registered under the same name: both derive from the name
     // alone, so two threads registering one key at once end with one definition.
-    void Add(TConnectionDef aDef);
-    std::optional<TConnectionDef> Find(const std::string& aName) const;  // first match
+    void Add(ConnectionDef aDef);
+    std::optional<ConnectionDef> Find(const std::string& aName) const;  // first match
     void Remove(const std::string& aName);                               // last match only
     std::size_t Count() const;
     std::vector<std::string> Names() const;
 
 private:
     mutable std::mutex fLock;
-    std::vector<TConnectionDef> fDefs;
+    std::vector<ConnectionDef> fDefs;
 };

@@ -10,33 +10,33 @@ void NarrowFromMaximum(ib::Query& aQuery, std::int32_t& aValue) {
     aQuery.close();
 }
 
-std::optional<TIdBounds> RangeOfBase(ib::Query& aQuery, const std::string& aBasIdent) {
+std::optional<IdBounds> RangeOfBase(ib::Query& aQuery, const std::string& aBasIdent) {
     aQuery.setSqlLines(
         {"select bas_plage from genbases join k on k_id = bas_id and k_enabled = "
          "1 where bas_ident=:IDENT "});
     aQuery.setParam("IDENT", aBasIdent);
     aQuery.open();
-    const std::optional<TPlage> plage = ParsePlage(aQuery.field("bas_plage").asString());
+    const std::optional<Plage> plage = ParsePlage(aQuery.field("bas_plage").asString());
     aQuery.close();
     if (!plage) return std::nullopt;
     return PlageIdBounds(*plage);
 }
 
 // The central base numbers its movements with K_VERSION; a store base with KRH_ID.
-struct TMovementColumn {
+struct MovementColumn {
     const char* MaxSql;
     const char* RowSql;
 };
 
-constexpr TMovementColumn VersionColumn{
+constexpr MovementColumn VersionColumn{
     "SELECT MAX(K_VERSION) FROM K WHERE K_VERSION>=:A AND K_VERSION<:B",
     "SELECT K_ID, KRH_ID, K_VERSION, K_INSERTED, K_UPDATED, K_DELETED FROM K WHERE K_VERSION=:A"};
 
-constexpr TMovementColumn KrhColumn{
+constexpr MovementColumn KrhColumn{
     "SELECT MAX(KRH_ID) FROM K WHERE KRH_ID>=:A AND KRH_ID<:B",
     "SELECT K_ID, KRH_ID, K_VERSION, K_INSERTED, K_UPDATED, K_DELETED FROM K WHERE KRH_ID=:A"};
 
-void ReadMovement(ib::Query& aQuery, const TMovementColumn& aColumn, std::int32_t aFrom,
+void ReadMovement(ib::Query& aQuery, const MovementColumn& aColumn, std::int32_t aFrom,
                   std::int32_t aFin, TMvtRozi& aResult) {
     aQuery.setSqlLines({aColumn.MaxSql});
     aQuery.setParam("A", aFrom);
@@ -77,14 +77,14 @@ TMvtRozi TDataMod::KivoCheck_LAST_MVT(const std::string& ABaseDonnees,
     try {
         const auto connection = getNewConnexion(SysdbaKey(ABaseDonnees));
         const auto query = getNewQuery(*connection);
-        const std::optional<TIdBounds> range = RangeOfBase(*query, aBAS_IDENT);
+        const std::optional<IdBounds> range = RangeOfBase(*query, aBAS_IDENT);
         if (!range) return result;
-        std::vector<TSlice> slices =
+        std::vector<Slice> slices =
             MakeSlices(range->Min / IdsPerRangeUnit, range->Max / IdsPerRangeUnit);
         if (slices.empty()) return result;
         ProbeSlices(*query, "SELECT K_ID FROM K WHERE K_ID>=:A AND K_ID<:B ROWS 1", slices);
 
-        const TSlice& last = LastSliceInUse(slices);
+        const Slice& last = LastSliceInUse(slices);
         std::int32_t from = range->Min;
         query->setSqlLines({"SELECT MAX(K_ID) FROM K WHERE K_ID>=:A AND K_ID<:B"});
         query->setParam("A", last.FMin);

@@ -2,18 +2,18 @@
 
 #include "database/uKivo.Types.h"
 
-std::vector<TSlice> MakeSlices(std::int64_t aFirst, std::int64_t aLast) {
-    std::vector<TSlice> slices;
+std::vector<Slice> MakeSlices(std::int64_t aFirst, std::int64_t aLast) {
+    std::vector<Slice> slices;
     for (std::int64_t m = aFirst; m < aLast; ++m)
         slices.push_back({m * IdsPerRangeUnit, (m + 1) * IdsPerRangeUnit, -1});
     return slices;
 }
 
-void ProbeSlices(ib::Query& aQuery, std::string_view aProbeSql, std::vector<TSlice>& aSlices) {
+void ProbeSlices(ib::Query& aQuery, std::string_view aProbeSql, std::vector<Slice>& aSlices) {
     aQuery.close();
     aQuery.setSqlLines({aProbeSql});
     aQuery.prepare();
-    for (TSlice& slice : aSlices) {
+    for (Slice& slice : aSlices) {
         aQuery.close();
         aQuery.setParam("A", slice.FMin);
         aQuery.setParam("B", slice.FMax);
@@ -23,7 +23,7 @@ void ProbeSlices(ib::Query& aQuery, std::string_view aProbeSql, std::vector<TSli
     aQuery.close();
 }
 
-const TSlice& LastSliceInUse(const std::vector<TSlice>& aSlices) {
+const Slice& LastSliceInUse(const std::vector<Slice>& aSlices) {
     for (auto it = aSlices.rbegin(); it != aSlices.rend(); ++it)
         if (it->FValue != -1) return *it;
     return aSlices.front();

@@ -8,18 +8,18 @@
 
 #include "platform/InterBaseClient.h"
 
-struct TSlice {
+struct Slice {
     std::int64_t FMin = 0;     // first id of the slice
     std::int64_t FMax = 0;     // first id past the slice
     std::int64_t FValue = -1;  // an id found in the slice, -1 while none
 };
 
 // Slices aFirst, aFirst + 1, ..., aLast - 1, in range units of one million ids.
-std::vector<TSlice> MakeSlices(std::int64_t aFirst, std::int64_t aLast);
+std::vector<Slice> MakeSlices(std::int64_t aFirst, std::int64_t aLast);
 
 // Runs aProbeSql (one row at most, parameters A and B for the bounds), prepared once, for
 // every slice in order, and records the first column of the row found.
-void ProbeSlices(ib::Query& aQuery, std::string_view aProbeSql, std::vector<TSlice>& aSlices);
+void ProbeSlices(ib::Query& aQuery, std::string_view aProbeSql, std::vector<Slice>& aSlices);
 
 // The last slice that holds an id, or the first slice when none does; aSlices is not empty.
-const TSlice& LastSliceInUse(const std::vector<TSlice>& aSlices);
+const Slice& LastSliceInUse(const std::vector<Slice>& aSlices);

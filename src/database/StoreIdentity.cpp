@@ -5,9 +5,9 @@
 
 namespace {
 
-class EMultipleIdentities : public EDataModError {
+class MultipleIdentities : public DataModError {
 public:
-    EMultipleIdentities() : EDataModError("Plusieurs identités Extrêment GRAVE !") {}
+    MultipleIdentities() : DataModError("Plusieurs identités Extrêment GRAVE !") {}
 };
 
 std::int32_t IntegerOrMinusOne(const std::string& aText) {
@@ -95,7 +95,7 @@ std::string ReadNodeIdentity(TDataMod& aDataMod, const std::string& aDatabase) {
     const auto query = aDataMod.getNewQuery(*connection);
     query->setSqlLines({"SELECT NODE_ID FROM SYM_NODE_IDENTITY "});
     query->open();
-    if (query->recordCount() > 1) throw EMultipleIdentities();
+    if (query->recordCount() > 1) throw MultipleIdentities();
     std::string nodeId = query->field("NODE_ID").asString();
     query->close();
     return nodeId;
@@ -123,11 +123,11 @@ void TDataMod::Ouverture_IBFile(TDossierInfos& ADossierInfos) {
 std::string TDataMod::KivoGetNodeIdentity(const std::string& ABaseDonnees) {
     try {
         return ReadNodeIdentity(*this, ABaseDonnees);
-    } catch (const EMultipleIdentities&) {
+    } catch (const MultipleIdentities&) {
         throw;
     } catch (const std::exception& e) {
         if (std::string_view(e.what()).find("Table unknown") != std::string_view::npos)
-            throw EDataModError("KivoGetNodeIdentity : Table SYM_NODE_IDENTITY inconnue");
+            throw DataModError("KivoGetNodeIdentity : Table SYM_NODE_IDENTITY inconnue");
         return {};
     }
 }

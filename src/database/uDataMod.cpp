@@ -7,10 +7,10 @@ TDataMod::TDataMod(ib::Client& aClient) : fClient(aClient) {}
 // The connection takes its parameters from the definition now, so a definition removed by
 // another thread afterwards cannot break a connection already handed out.
 std::unique_ptr<ib::Connection> TDataMod::getNewConnexion(const std::string& aRef) {
-    std::optional<TConnectionDef> def = fRegistry.Find(aRef);
+    std::optional<ConnectionDef> def = fRegistry.Find(aRef);
     if (!def) {
         const std::vector<std::string> pieces = SplitAt(aRef, '@');
-        TConnectionDef registered =
+        ConnectionDef registered =
             MakeConnectionDef(pieces.empty() ? std::string() : pieces[0],
                               pieces.size() < 2 ? std::string() : pieces[1]);
         fRegistry.Add(registered);

@@ -15,7 +15,7 @@
 #include "platform/InterBaseClient.h"
 
 // A failure the data module reports in its own words.
-class EDataModError : public std::runtime_error {
+class DataModError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -32,7 +32,7 @@ public:
     std::unique_ptr<ib::Transaction> getNewTransaction(ib::Connection& aConnection);
     void CreateInFDManager(const std::string& aUser, const std::string& aFile);
     void FreeInfFDManager(const std::string& aRef);
-    const TConnectionRegistry& Registry() const { return fRegistry; }
+    const ConnectionRegistry& Registry() const { return fRegistry; }
 
     // Fills ADossierInfos from the database at ADossierInfos.DatabaseFile; never fails.
     void Ouverture_IBFile(TDossierInfos& ADossierInfos);
@@ -48,7 +48,7 @@ public:
 
 private:
     ib::Client& fClient;
-    TConnectionRegistry fRegistry;
+    ConnectionRegistry fRegistry;
 };
 
 // The connection key of the administrator, which every operation but the analysis uses.

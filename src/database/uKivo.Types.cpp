@@ -56,18 +56,18 @@ std::string MakeNodeName(std::string_view aSender) {
     return platform::FirstUtf8Characters(s, 30);
 }
 
-std::optional<TPlage> ParsePlage(std::string_view aPlage) {
+std::optional<Plage> ParsePlage(std::string_view aPlage) {
     std::size_t pos = 0;
     const std::optional<std::int32_t> debut = NextNumber(aPlage, pos);
     if (!debut) return std::nullopt;
     const std::optional<std::int32_t> fin = NextNumber(aPlage, pos);
     if (!fin) return std::nullopt;
-    return TPlage{*debut, *fin};
+    return Plage{*debut, *fin};
 }
 
-std::optional<TIdBounds> PlageIdBounds(const TPlage& aPlage) {
+std::optional<IdBounds> PlageIdBounds(const Plage& aPlage) {
     const std::int64_t min = std::int64_t(aPlage.Debut) * IdsPerRangeUnit;
     const std::int64_t max = std::int64_t(aPlage.Fin) * IdsPerRangeUnit;
     if (!FitsInt32(min) || !FitsInt32(max)) return std::nullopt;
-    return TIdBounds{static_cast<std::int32_t>(min), static_cast<std::int32_t>(max)};
+    return IdBounds{static_cast<std::int32_t>(min), static_cast<std::int32_t>(max)};
 }

@@ -61,7 +61,7 @@ struct TMvtRozi {
 std::string MakeNodeName(std::string_view aSender);
 
 // A range text's two numbers, in millions of ids.
-struct TPlage {
+struct Plage {
     std::int32_t Debut = 0;
     std::int32_t Fin = 0;
 };
@@ -70,14 +70,14 @@ inline constexpr std::int64_t IdsPerRangeUnit = 1'000'000;
 
 // The first two runs of decimal digits of a range text; none when the text holds fewer than
 // two runs or a run too large for a 32-bit integer.
-std::optional<TPlage> ParsePlage(std::string_view aPlage);
+std::optional<Plage> ParsePlage(std::string_view aPlage);
 
 // Ids from Min (included) to Max (excluded).
-struct TIdBounds {
+struct IdBounds {
     std::int32_t Min = 0;
     std::int32_t Max = 0;
 };
 
 // The range in ids, computed in 64 bits: a bound outside the 32-bit range gives none, as a
 // range text without two numbers does.
-std::optional<TIdBounds> PlageIdBounds(const TPlage& aPlage);
+std::optional<IdBounds> PlageIdBounds(const Plage& aPlage);

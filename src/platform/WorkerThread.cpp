@@ -4,7 +4,7 @@ namespace platform {
 
 std::atomic<int> WorkerThread::sActive = 0;
 
-WorkerThread::WorkerThread(UiDispatcher& dispatcher, TWorkerCompletion onCompletion)
+WorkerThread::WorkerThread(UiDispatcher& dispatcher, WorkerCompletion onCompletion)
     : fDispatcher(dispatcher), fOnCompletion(std::move(onCompletion)) {}
 
 WorkerThread::~WorkerThread() {

@@ -16,11 +16,11 @@ class WorkerThread;
 
 using TStatusMessageCall = std::function<void(const std::string&)>;
 using TProgressMessageCall = std::function<void(int)>;
-using TWorkerCompletion = std::function<void(WorkerThread&)>;
+using WorkerCompletion = std::function<void(WorkerThread&)>;
 
 class WorkerThread {
 public:
-    WorkerThread(UiDispatcher& dispatcher, TWorkerCompletion onCompletion);
+    WorkerThread(UiDispatcher& dispatcher, WorkerCompletion onCompletion);
     virtual ~WorkerThread();
     WorkerThread(const WorkerThread&) = delete;
     WorkerThread& operator=(const WorkerThread&) = delete;
@@ -41,7 +41,7 @@ private:
     void Run();
 
     UiDispatcher& fDispatcher;
-    TWorkerCompletion fOnCompletion;
+    WorkerCompletion fOnCompletion;
     std::thread fThread;
     static std::atomic<int> sActive;
 };

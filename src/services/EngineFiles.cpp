@@ -32,7 +32,7 @@ void LoadEnginesOf(const TSYMDSInfos& aService) {
         ListDossierInfos.push_back(
             EngineEntry(aService.ServiceName, platform::ChildPath(engines, match.name)));
         TDossierInfos& entry = ListDossierInfos.back();
-        const TNameValueFile engine = ReadNameValueFile(entry.PropertiesFile);
+        const NameValueFile engine = ReadNameValueFile(entry.PropertiesFile);
         entry.Nom = engine.Value("engine.name");
         entry.DatabaseFile = JdbcUrlToPath(engine.Value("db.url"));
     }

@@ -12,7 +12,7 @@
 extern std::vector<TDossierInfos> ListDossierInfos;
 
 // Rebuilds ListDossierInfos from ListSYMDSInfos as the last inventory load left it. An engine
-// file that cannot be read raises EFileOpenError; the entries before it stay, and its own
+// file that cannot be read raises FileOpenError; the entries before it stay, and its own
 // entry holds ServiceName and PropertiesFile only.
 void LoadDossierInfos();
 

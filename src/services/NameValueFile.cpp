@@ -16,7 +16,7 @@ std::string ReadWholeFile(const std::string& aPath) {
     try {
         return platform::ReadWholeFile(aPath);
     } catch (const platform::FileReadError& e) {
-        throw EFileOpenError(aPath, e.reason());
+        throw FileOpenError(aPath, e.reason());
     }
 }
 
@@ -56,11 +56,11 @@ bool IsNumber(std::string_view aText) {
 
 }  // namespace
 
-EFileOpenError::EFileOpenError(const std::string& aPath, const std::string& aReason)
+FileOpenError::FileOpenError(const std::string& aPath, const std::string& aReason)
     : std::runtime_error(fmt::format("Impossible d'ouvrir le fichier \"{}\". {}", aPath, aReason)) {
 }
 
-const std::string* TNameValueFile::FirstLineNamed(const std::string& aKey) const {
+const std::string* NameValueFile::FirstLineNamed(const std::string& aKey) const {
     for (const std::string& line : fLines) {
         const std::size_t equals = line.find('=');
         if (equals == std::string::npos) continue;
@@ -69,21 +69,21 @@ const std::string* TNameValueFile::FirstLineNamed(const std::string& aKey) const
     return nullptr;
 }
 
-std::string TNameValueFile::Value(const std::string& aKey) const {
+std::string NameValueFile::Value(const std::string& aKey) const {
     const std::string* line = FirstLineNamed(aKey);
     return line ? line->substr(line->find('=') + 1) : std::string();
 }
 
-bool TNameValueFile::Has(const std::string& aKey) const {
+bool NameValueFile::Has(const std::string& aKey) const {
     return FirstLineNamed(aKey) != nullptr;
 }
 
-TNameValueFile ReadNameValueFile(const std::string& aPath) {
+NameValueFile ReadNameValueFile(const std::string& aPath) {
     return ParseNameValueBytes(ReadWholeFile(aPath));
 }
 
-TNameValueFile ParseNameValueBytes(std::string_view aBytes) {
-    return TNameValueFile(SplitLines(platform::DecodeTextFileBytes(aBytes)));
+NameValueFile ParseNameValueBytes(std::string_view aBytes) {
+    return NameValueFile(SplitLines(platform::DecodeTextFileBytes(aBytes)));
 }
 
 std::int32_t NameValueInteger(const std::string& aText, std::int32_t aDefault) {

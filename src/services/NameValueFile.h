@@ -13,15 +13,15 @@
 #include <vector>
 
 // A file that cannot be opened or read; what() is the message the user sees.
-class EFileOpenError : public std::runtime_error {
+class FileOpenError : public std::runtime_error {
 public:
-    EFileOpenError(const std::string& aPath, const std::string& aReason);
+    FileOpenError(const std::string& aPath, const std::string& aReason);
 };
 
-class TNameValueFile {
+class NameValueFile {
 public:
-    TNameValueFile() = default;
-    explicit TNameValueFile(std::vector<std::string> aLines) : fLines(std::move(aLines)) {}
+    NameValueFile() = default;
+    explicit NameValueFile(std::vector<std::string> aLines) : fLines(std::move(aLines)) {}
 
     const std::vector<std::string>& Lines() const { return fLines; }
 
@@ -36,11 +36,11 @@ private:
     std::vector<std::string> fLines;
 };
 
-// Throws EFileOpenError with the system's reason.
-TNameValueFile ReadNameValueFile(const std::string& aPath);
+// Throws FileOpenError with the system's reason.
+NameValueFile ReadNameValueFile(const std::string& aPath);
 
 // The same reading of text that did not come from a file (a downloaded manifest).
-TNameValueFile ParseNameValueBytes(std::string_view aBytes);
+NameValueFile ParseNameValueBytes(std::string_view aBytes);
 
 // A whole number with an optional sign; aDefault for anything else, empty text included.
 std::int32_t NameValueInteger(const std::string& aText, std::int32_t aDefault);

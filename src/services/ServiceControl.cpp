@@ -26,7 +26,7 @@ private:
 };
 
 std::uint32_t sleepFor(std::uint32_t aWaitHint, std::uint64_t aWaitLeft,
-                       const TStopWaitLimits& aLimits) {
+                       const StopWaitLimits& aLimits) {
     const std::uint32_t bounded =
         std::clamp(aWaitHint, aLimits.minSleep, std::max(aLimits.minSleep, aLimits.maxSleep));
     return std::uint32_t(std::min<std::uint64_t>(bounded, aWaitLeft));
@@ -35,7 +35,7 @@ std::uint32_t sleepFor(std::uint32_t aWaitHint, std::uint64_t aWaitLeft,
 // Waits while the service is not stopped and its check point does not fall; a failed status
 // read or the end of the allowed wait ends it too. aStatus keeps the last status read.
 void waitWhileStopping(platform::ServiceManager& aManager, ServiceHandle aService,
-                       platform::Clock& aClock, const TStopWaitLimits& aLimits,
+                       platform::Clock& aClock, const StopWaitLimits& aLimits,
                        platform::ServiceStatus& aStatus) {
     const std::uint64_t start = aClock.TickCount();
     while (aStatus.currentState != platform::ServiceStopped) {
@@ -52,7 +52,7 @@ void waitWhileStopping(platform::ServiceManager& aManager, ServiceHandle aServic
 
 bool StopServiceAndWait(const std::string& aMachine, const std::string& aService,
                         platform::ServiceManager& aManager, platform::Clock& aClock,
-                        const TStopWaitLimits& aLimits) {
+                        const StopWaitLimits& aLimits) {
     platform::ServiceStatus status;
     const ScopedServiceHandle manager(aManager,
                                       aManager.OpenManager(aMachine, platform::ScManagerConnect));

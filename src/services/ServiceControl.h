@@ -9,7 +9,7 @@
 
 // Bounds on the wait, so that a service stuck in its stop, or one asking for no wait at all,
 // neither hangs the window nor spins.
-struct TStopWaitLimits {
+struct StopWaitLimits {
     std::uint32_t minSleep = 50;     // ms, also the sleep for a wait hint of 0
     std::uint32_t maxSleep = 1000;   // ms, the longest sleep between two status reads
     std::uint32_t maxWait = 30'000;  // ms, after which the service is left to itself
@@ -21,4 +21,4 @@ struct TStopWaitLimits {
 // Never throws.
 bool StopServiceAndWait(const std::string& aMachine, const std::string& aService,
                         platform::ServiceManager& aManager, platform::Clock& aClock,
-                        const TStopWaitLimits& aLimits = {});
+                        const StopWaitLimits& aLimits = {});

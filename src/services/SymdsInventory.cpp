@@ -46,12 +46,12 @@ bool HasConfigFileMarker(const std::string& aCommandLine) {
 // A file name may hold any byte but NUL here, so an empty folder is the one common fault.
 std::string InstallationFolder(const std::string& aConfigDir) {
     if (aConfigDir.empty() || aConfigDir.find('\0') != std::string::npos)
-        throw EInvalidPathError("Caractères non valides dans le chemin");
+        throw InvalidPathError("Caractères non valides dans le chemin");
     return platform::ParentFolder(aConfigDir);
 }
 
 void ReadServerSettings(TSYMDSInfos& aService) {
-    const TNameValueFile settings =
+    const NameValueFile settings =
         ReadNameValueFile(aService.ConfigDir + "symmetric-server.properties");
     aService.http = NameValueInteger(settings.Value("http.port"), 0);
     aService.https = NameValueInteger(settings.Value("https.port"), 0);
@@ -68,7 +68,7 @@ std::int32_t PortAfter(const std::string& aValue, std::size_t aAt) {
 
 // The wrapper numbers its extra options from 1 without gaps: the first missing number ends them.
 void ReadJmxAgentPort(TSYMDSInfos& aService) {
-    const TNameValueFile configuration = ReadNameValueFile(aService.ConfigDir + "sym_service.conf");
+    const NameValueFile configuration = ReadNameValueFile(aService.ConfigDir + "sym_service.conf");
     for (std::size_t n = 1;; ++n) {
         const std::string key = fmt::format("wrapper.java.additional.{}", n);
         if (!configuration.Has(key)) return;
@@ -95,7 +95,7 @@ void FillService(TSYMDSInfos& aService, const T2DimStrArray& aTable, std::size_t
     // Reading the stand-in path could open a file relative to the working folder and report
     // another installation's ports as this one's.
     if (!HasConfigFileMarker(aService.PathName))
-        throw EFileOpenError(aService.ConfigDir + "symmetric-server.properties",
+        throw FileOpenError(aService.ConfigDir + "symmetric-server.properties",
                              "La ligne de commande du service ne contient pas \" init \".");
     aService.Directory = InstallationFolder(aService.ConfigDir);
     ReadServerSettings(aService);

@@ -28,7 +28,7 @@ struct TSYMDSInfos {
 };
 
 // A configuration folder from which no installation folder can be derived.
-class EInvalidPathError : public std::runtime_error {
+class InvalidPathError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
@@ -37,7 +37,7 @@ public:
 extern std::vector<TSYMDSInfos> ListSYMDSInfos;
 
 // Rebuilds ListSYMDSInfos from the services described as "Database Synchronization" that are
-// not disabled. A settings file that cannot be read raises EFileOpenError and a configuration
-// folder that is empty raises EInvalidPathError; the entries before the failing one are then
+// not disabled. A settings file that cannot be read raises FileOpenError and a configuration
+// folder that is empty raises InvalidPathError; the entries before the failing one are then
 // complete and the later ones stay empty.
 void LoadSYMDSInfos(platform::InstrumentationProvider& aProvider);

@@ -337,7 +337,7 @@ TEST_P(ScriptRunnerTest, OnlyAnAbsentObjectMakesAFailedDropDone) {
         db.exec("CREATE VIEW USED_VIEW AS SELECT X FROM USED");
     }
     auto connection = ib::firebirdClient().newConnection(testsupport::sysdbaParams(path));
-    cleanup::TScriptRunner runner(*connection);
+    cleanup::ScriptRunner runner(*connection);
 
     if (GetParam().countsAsDone)
         EXPECT_NO_THROW(runner.ExecuteScript(GetParam().statement));

@@ -33,7 +33,7 @@ TEST(MakeConnectionDefTest, SplitsServerAndPathAndAddsKnownCredentials) {
         {"OTHER", "/a.fdb", "localhost", "/a.fdb", ""},
     };
     for (const Case& c : cases) {
-        const TConnectionDef def = MakeConnectionDef(c.user, c.file);
+        const ConnectionDef def = MakeConnectionDef(c.user, c.file);
         EXPECT_EQ(def.Name, std::string(c.user) + "@" + c.file);
         EXPECT_EQ(def.DriverName, "IB");
         Params expected = {{"DriverID", "IB"},

@@ -36,7 +36,7 @@ TEST(ParsePlageTest, ReadsTheFirstTwoRunsOfDigits) {
         {"1-99999999999", std::nullopt},  // too large for 32 bits
     };
     for (const Case& c : cases) {
-        const std::optional<TPlage> plage = ParsePlage(c.text);
+        const std::optional<Plage> plage = ParsePlage(c.text);
         ASSERT_EQ(plage.has_value(), c.expected.has_value()) << c.text;
         if (!plage) continue;
         EXPECT_EQ(plage->Debut, c.expected->first) << c.text;
@@ -45,7 +45,7 @@ TEST(ParsePlageTest, ReadsTheFirstTwoRunsOfDigits) {
 }
 
 TEST(PlageIdBoundsTest, BoundsOutsideThe32BitRangeGiveNoRange) {
-    const std::optional<TIdBounds> bounds = PlageIdBounds({150, 152});
+    const std::optional<IdBounds> bounds = PlageIdBounds({150, 152});
     ASSERT_TRUE(bounds);
     EXPECT_EQ(bounds->Min, 150'000'000);
     EXPECT_EQ(bounds->Max, 152'000'000);

@@ -120,7 +120,7 @@ TEST_F(StoreIdentityTest, UnreadableDatabasesGiveTheInitialRecord) {
 TEST_F(StoreIdentityTest, NodeIdentityOfTheReplicationEngine) {
     StoreDatabase db = createStore("node.fdb");
     EXPECT_THAT([&] { dataMod.KivoGetNodeIdentity(db.path()); },
-                testing::ThrowsMessage<EDataModError>(
+                testing::ThrowsMessage<DataModError>(
                     testing::StrEq("KivoGetNodeIdentity : Table SYM_NODE_IDENTITY inconnue")));
 
     db.addReplicationObjects("");
@@ -131,7 +131,7 @@ TEST_F(StoreIdentityTest, NodeIdentityOfTheReplicationEngine) {
 
     db.addNodeIdentity("s_lyon2");
     EXPECT_THAT([&] { dataMod.KivoGetNodeIdentity(db.path()); },
-                testing::ThrowsMessage<EDataModError>(
+                testing::ThrowsMessage<DataModError>(
                     testing::StrEq("Plusieurs identités Extrêment GRAVE !")));
 }
 

@@ -120,7 +120,7 @@ TEST_F(LoadDossierInfosTest, AnEngineFileThatCannotBeReadStopsTheLoad) {
     try {
         LoadDossierInfos();
         ADD_FAILURE() << "the folder was read as an engine file";
-    } catch (const EFileOpenError& failure) {
+    } catch (const FileOpenError& failure) {
         EXPECT_EQ(std::string(failure.what()), "Impossible d'ouvrir le fichier \"" + engines +
                                                    "/b.properties\". " + std::strerror(EISDIR));
     }

@@ -27,7 +27,7 @@ std::string Utf16(const std::u16string& aText, bool aBigEndian) {
 
 class NameValueFileTest : public ::testing::Test {
 protected:
-    TNameValueFile Read(const std::string& aBytes) {
+    NameValueFile Read(const std::string& aBytes) {
         WriteFile(fDir.file("settings.properties"), aBytes);
         return ReadNameValueFile(fDir.file("settings.properties"));
     }
@@ -53,7 +53,7 @@ TEST_F(NameValueFileTest, DecodesByTheByteOrderMarkOrElseAsWindows1252) {
         {"mark only", "\xEF\xBB\xBF", ""},
     };
     for (const Case& c : cases) {
-        const TNameValueFile file = Read(c.bytes);
+        const NameValueFile file = Read(c.bytes);
         EXPECT_EQ(file.Value("nom"), c.expected) << c.label;
         // The mark is not part of the first line's name.
         EXPECT_EQ(file.Has("nom"), c.bytes.size() > 3) << c.label;
@@ -69,7 +69,7 @@ TEST_F(NameValueFileTest, LinesEndAtCrLfLfOrCr) {
 }
 
 TEST_F(NameValueFileTest, NamesAreTheTextBeforeTheFirstEqualsSignInAnyLetterCase) {
-    const TNameValueFile file = Read(
+    const NameValueFile file = Read(
         "# commented=out\n"
         "http.port = 31415\n"
         "HTTP.PORT=8080\n"
@@ -114,7 +114,7 @@ TEST_F(NameValueFileTest, AFileThatCannotBeReadGivesTheOpenErrorWithTheSystemsRe
         try {
             ReadNameValueFile(path);
             ADD_FAILURE() << path << " was read";
-        } catch (const EFileOpenError& failure) {
+        } catch (const FileOpenError& failure) {
             EXPECT_EQ(std::string(failure.what()),
                       "Impossible d'ouvrir le fichier \"" + path + "\". " + std::strerror(error));
         }

@@ -167,7 +167,7 @@ TEST_F(LoadSYMDSInfosTest, AMissingSettingsFileStopsTheLoadAfterTheCompleteEntri
     try {
         LoadSYMDSInfos(fInstrumentation);
         ADD_FAILURE() << "the load went through";
-    } catch (const EFileOpenError& failure) {
+    } catch (const FileOpenError& failure) {
         EXPECT_EQ(std::string(failure.what()),
                   "Impossible d'ouvrir le fichier \"" + Installation("KIVO2") +
                       "/conf/symmetric-server.properties\". " + std::strerror(ENOENT));
@@ -190,7 +190,7 @@ TEST_F(LoadSYMDSInfosTest, AMissingServiceConfigurationStopsTheLoad) {
     try {
         LoadSYMDSInfos(fInstrumentation);
         ADD_FAILURE() << "the load went through";
-    } catch (const EFileOpenError& failure) {
+    } catch (const FileOpenError& failure) {
         EXPECT_EQ(std::string(failure.what()),
                   "Impossible d'ouvrir le fichier \"" + Installation("KIVO") +
                       "/conf/sym_service.conf\". " + std::strerror(ENOENT));
@@ -209,7 +209,7 @@ TEST_F(LoadSYMDSInfosTest, ACommandLineWithoutAConfigurationFolderStopsTheLoad) 
         try {
             LoadSYMDSInfos(fInstrumentation);
             ADD_FAILURE() << commandLine;
-        } catch (const EInvalidPathError& failure) {
+        } catch (const InvalidPathError& failure) {
             EXPECT_STREQ(failure.what(), "Caractères non valides dans le chemin");
         }
         ASSERT_EQ(ListSYMDSInfos.size(), 1u);
@@ -235,7 +235,7 @@ TEST_F(LoadSYMDSInfosTest, ACommandLineWithoutTheInitMarkerNamesTheFileThatCanno
     try {
         LoadSYMDSInfos(fInstrumentation);
         ADD_FAILURE() << "the load went through";
-    } catch (const EFileOpenError& failure) {
+    } catch (const FileOpenError& failure) {
         EXPECT_STREQ(failure.what(),
                      "Impossible d'ouvrir le fichier \"kivo/jre/bin/java -jar "
                      "/opt/kivo/lib/symmetric-server.properties\". "

@@ -33,7 +33,7 @@ TEST(DemoStoreTest, BuildsAStoreThatReadsAsHealthy) {
     EXPECT_EQ(infos.ListBases.size(), 3u);
     EXPECT_EQ(dataMod.KivoGetNodeIdentity(path), MakeNodeName(infos.BAS_SENDER));
 
-    const std::optional<TIdBounds> range = PlageIdBounds(*ParsePlage(infos.BAS_PLAGE));
+    const std::optional<IdBounds> range = PlageIdBounds(*ParsePlage(infos.BAS_PLAGE));
     ASSERT_TRUE(range);
     EXPECT_GE(infos.GENERAL_ID, range->Min);
     EXPECT_LE(infos.GENERAL_ID, range->Max);

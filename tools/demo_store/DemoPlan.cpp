@@ -27,7 +27,7 @@ constexpr std::int64_t MaxKeysPerSlice = UsableIdsPerSlice / MinStep;
 // The range is read from the base's row as the tool reads it, so the two cannot disagree.
 DemoBase makeBase(testsupport::BaseRow row, std::vector<std::int32_t> slices, int keyPercent,
                   int openedAtPercent) {
-    const TPlage plage = ParsePlage(row.plage).value();
+    const Plage plage = ParsePlage(row.plage).value();
     return {
         std::move(row), {plage.Debut, plage.Fin}, std::move(slices), keyPercent, openedAtPercent};
 }
