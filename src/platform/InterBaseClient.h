@@ -95,6 +95,10 @@ public:
     virtual void startTransaction() = 0;
     virtual void commit() = 0;
     virtual void rollback() = 0;
+    // Commit or undo the work done so far and go on as the same transaction, without the
+    // exchange that starting another one costs.
+    virtual void commitRetaining() = 0;
+    virtual void rollbackRetaining() = 0;
     virtual bool active() const = 0;
 };
 
@@ -109,6 +113,7 @@ public:
     virtual void execute(Transaction& transaction, const std::vector<ParamValue>& params) = 0;
     // Reads the next row of the open cursor; false at the end, which also closes the cursor.
     virtual bool fetch(Row& row) = 0;
+    // Never fails: a cursor that cannot be closed ends with its transaction anyway.
     virtual void closeCursor() = 0;
 };
 
@@ -117,7 +122,9 @@ public:
     virtual ~Connection() = default;  // detaches
     virtual void open() = 0;          // attaches now; queries attach by themselves otherwise
     virtual bool connected() const = 0;
-    // Transactions started afterwards only read; the engine refuses their writes.
+    // Transactions started afterwards only read; the engine refuses their writes. The
+    // statements of a read-only connection are not committed one by one: they have nothing to
+    // commit, which spares an exchange each.
     virtual void setReadOnly(bool readOnly) = 0;
     virtual bool readOnly() const = 0;
     // Transactions started afterwards wait up to this many seconds for a lock held elsewhere;
@@ -125,17 +132,28 @@ public:
     // emptied needs a wait: the engine hands the table over only to a waiting request.
     virtual void setLockTimeout(int seconds) = 0;
     virtual std::unique_ptr<Transaction> newTransaction() = 0;
+    // The transaction of the statements run outside an explicit one, active and following the
+    // current settings. It is shared while anyone holds it, and committed when the last holder
+    // lets it go or the connection detaches: until then it keeps in use what its statements
+    // used, and reads of the monitoring tables (MON$) see the state of their first read.
+    virtual std::shared_ptr<Transaction> statementTransaction() = 0;
     virtual std::unique_ptr<Statement> newStatement() = 0;
-    // Runs a text as it stands (no parameters), in a transaction of its own.
+    // Runs a text as it stands (no parameters), in a transaction of its own. The statement
+    // transaction is committed first: what its statements used (a procedure just called, a
+    // table just read) would otherwise stay in use and could not be dropped. A cursor still
+    // open in it is closed by that commit.
     virtual void executeImmediate(const std::string& sql) = 0;
 };
 
 // A SQL text with named parameters (":NAME") and, once opened, a current row.
 //
-// Unless bound to a transaction, every statement runs in a transaction of its own: committed
-// when the statement completes (for a SELECT, once its last row is fetched or it is closed),
-// rolled back when it fails. Opening fetches ahead a rowset, so `recordCount` right after
-// `open` already tells one row from several.
+// Unless bound to a transaction, statements run in the connection's statement transaction,
+// which the query holds from its first statement until it is destroyed. Each statement is
+// committed (retaining the transaction) when it completes: for a SELECT, once its last row is
+// fetched or it is closed; a failed statement is rolled back, retaining too. A statement thus
+// commits or fails on its own, as in a transaction of its own, without starting one (what a
+// cursor of another query of the connection has done meanwhile goes with it). Opening fetches
+// ahead a rowset, so `recordCount` right after `open` already tells one row from several.
 class Query {
 public:
     explicit Query(Connection& connection, Transaction* transaction = nullptr);
@@ -187,12 +205,13 @@ private:
 
     Connection& fConnection;
     Transaction* fExternalTransaction;
-    std::unique_ptr<Transaction> fOwnTransaction;
+    std::shared_ptr<Transaction> fShared;  // held from the first statement on
     std::unique_ptr<Statement> fStatement;
     std::vector<std::string> fLines;
     std::unique_ptr<ParsedSql> fParsed;
     std::vector<std::pair<std::string, ParamValue>> fParams;
     bool fPrepared = false;
+    bool fUncommitted = false;  // the work of the statement run last awaits its commit or undo
     bool fActive = false;
     bool fCursorOpen = false;
     std::vector<Row> fRows;  // the rowset being read

@@ -26,7 +26,7 @@ Query::~Query() {
     try {
         close();
     } catch (...) {
-        // A destructor cannot report; the transaction is rolled back by its own destructor.
+        // A destructor cannot report; a statement whose commit failed has been undone.
     }
 }
 
@@ -119,14 +119,13 @@ std::vector<ParamValue> Query::positionalParams() const {
 }
 
 Transaction& Query::runningTransaction() {
-    if (!fConnection.connected()) fConnection.open();
-    Transaction* transaction = fExternalTransaction;
-    if (!transaction) {
-        if (!fOwnTransaction) fOwnTransaction = fConnection.newTransaction();
-        transaction = fOwnTransaction.get();
+    if (!fExternalTransaction) {
+        fShared = fConnection.statementTransaction();
+        return *fShared;
     }
-    if (!transaction->active()) transaction->startTransaction();
-    return *transaction;
+    if (!fConnection.connected()) fConnection.open();
+    if (!fExternalTransaction->active()) fExternalTransaction->startTransaction();
+    return *fExternalTransaction;
 }
 
 void Query::ensurePrepared(Transaction& transaction) {
@@ -142,7 +141,6 @@ void Query::prepare() {
     Transaction& transaction = runningTransaction();
     try {
         ensurePrepared(transaction);
-        if (!fCursorOpen) completeStatement();
     } catch (...) {
         failStatement();
         throw;
@@ -155,6 +153,7 @@ void Query::open() {
     try {
         ensurePrepared(transaction);
         if (!fStatement->returnsRows()) throw Error("The statement returns no rows");
+        fUncommitted = !fConnection.readOnly();
         fStatement->execute(transaction, positionalParams());
         fCursorOpen = true;
         fActive = true;
@@ -173,6 +172,7 @@ void Query::execute() {
     Transaction& transaction = runningTransaction();
     try {
         ensurePrepared(transaction);
+        fUncommitted = !fConnection.readOnly();
         fStatement->execute(transaction, positionalParams());
         if (fStatement->returnsRows()) fStatement->closeCursor();
         completeStatement();
@@ -183,7 +183,7 @@ void Query::execute() {
 }
 
 // Replaces the rowset with the next rows of the cursor; false when none came. Reaching the
-// end of the cursor completes the statement, so its transaction does not outlive its rows.
+// end of the cursor completes the statement, so its work is committed with its last row.
 bool Query::fetchRowset() {
     std::vector<Row> rows;
     Row row;
@@ -235,9 +235,13 @@ void Query::close() {
     }
 }
 
+// Retaining commits keep the transaction for the next statement: a statement costs no start
+// of its own, and work done stays done however a later statement ends. A statement of a
+// read-only connection has nothing to commit or undo, so it costs no exchange at all.
 void Query::completeStatement() {
-    if (!fExternalTransaction && fOwnTransaction && fOwnTransaction->active())
-        fOwnTransaction->commit();
+    if (!fUncommitted) return;
+    if (!fExternalTransaction && fShared->active()) fShared->commitRetaining();
+    fUncommitted = false;
 }
 
 void Query::failStatement() {
@@ -253,9 +257,11 @@ void Query::failStatement() {
             // The rollback below ends the cursor anyway.
         }
     }
-    if (!fExternalTransaction && fOwnTransaction && fOwnTransaction->active()) {
+    if (!fUncommitted) return;
+    fUncommitted = false;
+    if (!fExternalTransaction && fShared->active()) {
         try {
-            fOwnTransaction->rollback();
+            fShared->rollbackRetaining();
         } catch (...) {
             // The original failure is the one worth reporting.
         }

@@ -50,19 +50,53 @@ protected:
         return ib::firebirdClient().newConnection(sysdbaParams(path));
     }
 
-    // Transactions that the attachment of `connection` holds open, seen from another attachment.
-    std::int64_t openTransactionsOf(ib::Connection& connection) {
-        ib::Query own(connection, nullptr);
+    // Its query ends before the caller goes on, and with it the transaction it ran in.
+    static std::int64_t attachmentId(ib::Connection& connection) {
+        ib::Query own(connection);
         own.setSql("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
         own.open();
-        const std::int64_t attachment = own.field(0).asInt64();
-        own.close();
+        return own.field(0).asInt64();
+    }
+
+    // Transactions that an attachment holds open, seen from another attachment.
+    std::int64_t openTransactionsOf(std::int64_t attachment) {
         auto observer = connect();
         ib::Query query(*observer);
         query.setSql("SELECT COUNT(*) FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = :ID");
         query.setParam("ID", attachment);
         query.open();
         return query.field(0).asInt64();
+    }
+
+    // The lock timeout of the one transaction an attachment holds, seen from another attachment.
+    std::int64_t lockTimeoutOfTransactionOf(std::int64_t attachment) {
+        auto observer = connect();
+        ib::Query query(*observer);
+        query.setSql("SELECT MON$LOCK_TIMEOUT FROM MON$TRANSACTIONS WHERE MON$ATTACHMENT_ID = :ID");
+        query.setParam("ID", attachment);
+        query.open();
+        EXPECT_EQ(query.recordCount(), 1u);
+        return query.field(0).asInt64();
+    }
+
+    // The one value of a query run on an attachment of its own.
+    std::int64_t scalar(const std::string& sql) {
+        auto reader = connect();
+        ib::Query query(*reader);
+        query.setSql(sql);
+        query.open();
+        return query.field(0).asInt64();
+    }
+
+    // Rows of W in [first, last], read from another attachment.
+    std::int32_t committedRowsOfW(std::int32_t first, std::int32_t last) {
+        auto reader = connect();
+        ib::Query query(*reader);
+        query.setSql("SELECT COUNT(*) FROM W WHERE ID BETWEEN :FIRST AND :LAST");
+        query.setParam("FIRST", first);
+        query.setParam("LAST", last);
+        query.open();
+        return query.field(0).asInt32();
     }
 
     static testsupport::TempDir* dir;
@@ -74,27 +108,26 @@ std::string InterBaseClientTest::path;
 
 TEST_F(InterBaseClientTest, AttachesOnFirstUseAndDetachesWhenFreed) {
     auto observer = connect();
-    ib::Query count(*observer);
-    count.setSql("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PROTOCOL IS NOT NULL");
-    count.open();
-    const std::int64_t before = count.field(0).asInt64();
-    count.close();
+    // A query of its own each time: the monitoring tables show the state of a transaction's
+    // first read of them.
+    const auto remoteAttachments = [&] {
+        ib::Query count(*observer);
+        count.setSql("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PROTOCOL IS NOT NULL");
+        count.open();
+        return count.field(0).asInt64();
+    };
+    const std::int64_t before = remoteAttachments();
 
     auto connection = connect();
     EXPECT_FALSE(connection->connected());
-    {
-        ib::Query query(*connection);
-        query.setSql("SELECT 1 FROM RDB$DATABASE");
-        query.open();
-        EXPECT_TRUE(connection->connected());
-    }
-    count.open();
-    EXPECT_EQ(count.field(0).asInt64(), before + 1);
-    count.close();
+    ib::Query query(*connection);
+    query.setSql("SELECT 1 FROM RDB$DATABASE");
+    query.open();
+    EXPECT_TRUE(connection->connected());
+    EXPECT_EQ(remoteAttachments(), before + 1);
 
-    connection.reset();
-    count.open();
-    EXPECT_EQ(count.field(0).asInt64(), before);
+    connection.reset();  // with its statement transaction still held by the query
+    EXPECT_EQ(remoteAttachments(), before);
 }
 
 TEST_F(InterBaseClientTest, ReadsTextWithoutCharacterSetInTheWindowsCodePage) {
@@ -193,37 +226,64 @@ TEST_F(InterBaseClientTest, PreparedStatementRerunsWithNewParameters) {
     EXPECT_THROW(query.setParam("NOPE", 1), ib::Error);
 }
 
+// The writer's queries stay alive throughout: each statement is committed as it completes, not
+// when its query or its connection ends.
 TEST_F(InterBaseClientTest, EachStatementCommitsOnItsOwn) {
     auto writer = connect();
     ib::Query insert(*writer);
     insert.setSql("INSERT INTO W (ID) VALUES (:ID);");  // a trailing ";" is accepted
     insert.setParam("ID", 1);
     insert.execute();
-    insert.setParam("ID", 1);
-    EXPECT_THROW(insert.execute(), ib::Error);  // duplicate key: rolled back
-    insert.setParam("ID", 2);
-    insert.execute();
+    EXPECT_EQ(committedRowsOfW(1, 9), 1);
 
-    auto reader = connect();
-    ib::Query select(*reader);
-    select.setSql("SELECT COUNT(*) FROM W");
-    select.open();
-    EXPECT_EQ(select.field(0).asInt32(), 2);
-    EXPECT_EQ(openTransactionsOf(*writer), 0);
+    ib::Query several(*writer);
+    // 3 and 2 go in before 1 fails on its duplicate key.
+    several.setSql("INSERT INTO W (ID) SELECT N FROM MANY WHERE N <= 3 ORDER BY N DESC");
+    EXPECT_THROW(several.execute(), ib::Error);
+    insert.setParam("ID", 4);
+    insert.execute();  // commits the writer's work again, which must not hold 2 and 3
+    EXPECT_EQ(committedRowsOfW(1, 9), 2);
 }
 
-TEST_F(InterBaseClientTest, SelectTransactionEndsOnceRowsAreReadOrClosed) {
-    auto connection = connect();
-    ib::Query query(*connection);
-    query.setSql("SELECT N FROM MANY");
-    query.open();  // 120 rows: the cursor stays open after the first rowset
-    EXPECT_EQ(openTransactionsOf(*connection), 1);
-    query.close();
-    EXPECT_EQ(openTransactionsOf(*connection), 0);
+TEST_F(InterBaseClientTest, ASelectFailingOnALaterRowLeavesNothingOfItsEarlierRows) {
+    auto writer = connect();
+    ib::Query select(*writer);
+    select.setSql(
+        "EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN "
+        "N = 1; INSERT INTO W (ID) VALUES (300); SUSPEND; "
+        "N = 2; INSERT INTO W (ID) VALUES (300); SUSPEND; END");
+    EXPECT_THROW(select.open(), ib::Error);
+    ib::Query insert(*writer);
+    insert.setSql("INSERT INTO W (ID) VALUES (301)");
+    insert.execute();
+    EXPECT_EQ(committedRowsOfW(300, 301), 1);
+}
 
-    query.setSql("SELECT N FROM MANY WHERE N < 3");
-    query.open();  // every row fetched at open
-    EXPECT_EQ(openTransactionsOf(*connection), 0);
+// A connection kept open between operations holds no transaction, hence nothing in use.
+TEST_F(InterBaseClientTest, QueriesShareOneTransactionThatEndsWithTheLastOfThem) {
+    auto connection = connect();
+    const std::int64_t attachment = attachmentId(*connection);
+    {
+        ib::Query unfinished(*connection);
+        unfinished.setSql("SELECT N FROM MANY");
+        unfinished.open();  // 120 rows: the cursor stays open after the first rowset
+        ib::Query other(*connection);
+        other.setSql("SELECT COUNT(*) FROM T");
+        other.open();
+        EXPECT_EQ(openTransactionsOf(attachment), 1);
+    }
+    EXPECT_EQ(openTransactionsOf(attachment), 0);
+}
+
+TEST_F(InterBaseClientTest, ExecuteImmediateDropsWhatALiveQueryHasUsed) {
+    auto connection = connect();
+    connection->executeImmediate("CREATE TABLE GONE (X INTEGER)");
+    ib::Query query(*connection);
+    query.setSql("SELECT COUNT(*) FROM GONE");
+    query.open();
+    EXPECT_EQ(query.field(0).asInt32(), 0);
+    query.setSql("SELECT 1 FROM RDB$DATABASE");  // frees the statement, which uses it too
+    EXPECT_NO_THROW(connection->executeImmediate("DROP TABLE GONE"));
 }
 
 TEST_F(InterBaseClientTest, ExplicitTransactionIsLeftToItsOwner) {
@@ -245,14 +305,54 @@ TEST_F(InterBaseClientTest, ExplicitTransactionIsLeftToItsOwner) {
 
 TEST_F(InterBaseClientTest, ReadOnlyConnectionRefusesWrites) {
     auto connection = connect();
-    connection->setReadOnly(true);
     ib::Query query(*connection);
+    query.setSql("INSERT INTO W (ID) VALUES (200)");
+    query.execute();
+    connection->setReadOnly(true);  // between two statements of a live query
     query.setSql("SELECT COUNT(*) FROM T");
     query.open();
     EXPECT_EQ(query.field(0).asInt32(), 2);
-    query.setSql("INSERT INTO W (ID) VALUES (200)");
+    query.setSql("INSERT INTO W (ID) VALUES (201)");
     EXPECT_THAT([&] { query.execute(); },
                 testing::ThrowsMessage<ib::Error>(HasSubstr("read-only transaction")));
+}
+
+// A commit trigger counts the commits of the attachment that asks for it.
+TEST_F(InterBaseClientTest, OnlyStatementsThatMayWriteAreCommittedOneByOne) {
+    auto connection = connect();
+    connection->executeImmediate("CREATE SEQUENCE COMMITS");
+    connection->executeImmediate(
+        "CREATE TRIGGER COUNT_COMMITS ON TRANSACTION COMMIT AS DECLARE N BIGINT; BEGIN "
+        "IF (RDB$GET_CONTEXT('USER_SESSION', 'COUNTED') = '1') THEN N = GEN_ID(COMMITS, 1); END");
+    ib::Query query(*connection);
+    query.setSql(
+        "EXECUTE BLOCK AS DECLARE X INTEGER; BEGIN "
+        "X = RDB$SET_CONTEXT('USER_SESSION', 'COUNTED', '1'); END");
+    query.execute();
+    query.setSql("SELECT 1 FROM RDB$DATABASE");
+    const auto commitsOfTwoReads = [&] {
+        const std::int64_t before = scalar("SELECT GEN_ID(COMMITS, 0) FROM RDB$DATABASE");
+        query.open();
+        query.open();
+        return scalar("SELECT GEN_ID(COMMITS, 0) FROM RDB$DATABASE") - before;
+    };
+    EXPECT_EQ(commitsOfTwoReads(), 2);
+    connection->setReadOnly(true);
+    query.open();  // ends the read-write transaction
+    EXPECT_EQ(commitsOfTwoReads(), 0);
+}
+
+// No wait unless asked: a write that meets a lock fails at once instead of hanging the tool.
+TEST_F(InterBaseClientTest, StatementsWaitForLocksOnlyAsLongAsTheConnectionSays) {
+    auto connection = connect();
+    ib::Query query(*connection);
+    query.setSql("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    query.open();
+    const std::int64_t attachment = query.field(0).asInt64();
+    EXPECT_EQ(lockTimeoutOfTransactionOf(attachment), 0);
+    connection->setLockTimeout(7);  // between two statements of a live query
+    query.open();
+    EXPECT_EQ(lockTimeoutOfTransactionOf(attachment), 7);
 }
 
 TEST_F(InterBaseClientTest, FailuresCarryTheEnginesCompleteMessage) {

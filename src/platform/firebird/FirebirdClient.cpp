@@ -93,6 +93,8 @@ FirebirdConnection::FirebirdConnection(ParamsResolver resolver) : fResolver(std:
 
 FirebirdConnection::~FirebirdConnection() {
     if (fHandle == 0) return;
+    // The engine refuses to detach while a transaction is open.
+    if (const auto transaction = fStatementTransaction.lock()) transaction->commitOrRollBack();
     ISC_STATUS_ARRAY status{};
     isc_detach_database(status, &fHandle);
 }
@@ -114,12 +116,35 @@ std::unique_ptr<Transaction> FirebirdConnection::newTransaction() {
     return std::make_unique<FirebirdTransaction>(*this);
 }
 
+// The last holder's release commits it, so a connection that outlives its queries holds no
+// table or procedure in use in the meantime.
+std::shared_ptr<Transaction> FirebirdConnection::statementTransaction() {
+    open();
+    std::shared_ptr<FirebirdTransaction> transaction = fStatementTransaction.lock();
+    if (!transaction) {
+        transaction.reset(new FirebirdTransaction(*this), [](FirebirdTransaction* released) {
+            released->commitOrRollBack();
+            delete released;
+        });
+        fStatementTransaction = transaction;
+    }
+    if (transaction->active() && transaction->outdated()) transaction->commit();
+    if (!transaction->active()) transaction->startTransaction();
+    return transaction;
+}
+
+void FirebirdConnection::commitStatementTransaction() {
+    const std::shared_ptr<FirebirdTransaction> transaction = fStatementTransaction.lock();
+    if (transaction && transaction->active()) transaction->commit();
+}
+
 std::unique_ptr<Statement> FirebirdConnection::newStatement() {
     return newFirebirdStatement(*this);
 }
 
 void FirebirdConnection::executeImmediate(const std::string& sql) {
     open();
+    commitStatementTransaction();
     FirebirdTransaction transaction(*this);
     transaction.startTransaction();
     ISC_STATUS_ARRAY status{};
@@ -135,10 +160,10 @@ FirebirdTransaction::~FirebirdTransaction() {
     isc_rollback_transaction(status, &fHandle);
 }
 
-void FirebirdTransaction::startTransaction() {
-    // Read committed with record versions: readers never wait for writers. No wait unless the
-    // connection asks for a bounded one: a write that meets a lock fails with the engine's
-    // message instead of hanging the tool.
+// Read committed with record versions: readers never wait for writers. No wait unless the
+// connection asks for a bounded one: a write that meets a lock fails with the engine's
+// message instead of hanging the tool.
+std::string FirebirdTransaction::parameters() const {
     std::string tpb = {isc_tpb_version3,
                        fConnection.readOnly() ? char(isc_tpb_read) : char(isc_tpb_write),
                        isc_tpb_read_committed, isc_tpb_rec_version};
@@ -150,9 +175,19 @@ void FirebirdTransaction::startTransaction() {
     } else {
         tpb += isc_tpb_nowait;
     }
+    return tpb;
+}
+
+bool FirebirdTransaction::outdated() const {
+    return parameters() != fStartedWith;
+}
+
+void FirebirdTransaction::startTransaction() {
+    const std::string tpb = parameters();
     ISC_STATUS_ARRAY status{};
     isc_start_transaction(status, &fHandle, 1, fConnection.handle(), short(tpb.size()), tpb.data());
     checkStatus(status);
+    fStartedWith = tpb;
 }
 
 void FirebirdTransaction::commit() {
@@ -165,6 +200,27 @@ void FirebirdTransaction::rollback() {
     ISC_STATUS_ARRAY status{};
     isc_rollback_transaction(status, &fHandle);
     checkStatus(status);
+}
+
+void FirebirdTransaction::commitRetaining() {
+    ISC_STATUS_ARRAY status{};
+    isc_commit_retaining(status, &fHandle);
+    checkStatus(status);
+}
+
+void FirebirdTransaction::rollbackRetaining() {
+    ISC_STATUS_ARRAY status{};
+    isc_rollback_retaining(status, &fHandle);
+    checkStatus(status);
+}
+
+// A commit refused (by a commit trigger, for instance) leaves the transaction open; its work
+// is then rolled back so that the handle is not lost with the transaction still open.
+void FirebirdTransaction::commitOrRollBack() noexcept {
+    if (fHandle == 0) return;
+    ISC_STATUS_ARRAY status{};
+    isc_commit_transaction(status, &fHandle);
+    if (fHandle != 0) isc_rollback_transaction(status, &fHandle);
 }
 
 }  // namespace ib::firebird

@@ -4,9 +4,14 @@
 
 #include <ibase.h>
 
+#include <memory>
+#include <string>
+
 #include "platform/InterBaseClient.h"
 
 namespace ib::firebird {
+
+class FirebirdTransaction;
 
 class FirebirdConnection final : public Connection {
 public:
@@ -20,16 +25,20 @@ public:
     void setLockTimeout(int seconds) override { fLockTimeout = seconds; }
     int lockTimeout() const { return fLockTimeout; }
     std::unique_ptr<Transaction> newTransaction() override;
+    std::shared_ptr<Transaction> statementTransaction() override;
     std::unique_ptr<Statement> newStatement() override;
     void executeImmediate(const std::string& sql) override;
 
     isc_db_handle* handle() { return &fHandle; }
 
 private:
+    void commitStatementTransaction();
+
     ParamsResolver fResolver;
     isc_db_handle fHandle = 0;
     bool fReadOnly = false;
     int fLockTimeout = 0;
+    std::weak_ptr<FirebirdTransaction> fStatementTransaction;
 };
 
 class FirebirdTransaction final : public Transaction {
@@ -40,14 +49,23 @@ public:
     void startTransaction() override;
     void commit() override;
     void rollback() override;
+    void commitRetaining() override;
+    void rollbackRetaining() override;
     bool active() const override { return fHandle != 0; }
+
+    // Started with other settings than the connection's current ones.
+    bool outdated() const;
+    void commitOrRollBack() noexcept;
 
     isc_tr_handle* handle() { return &fHandle; }
     FirebirdConnection& connection() { return fConnection; }
 
 private:
+    std::string parameters() const;
+
     FirebirdConnection& fConnection;
     isc_tr_handle fHandle = 0;
+    std::string fStartedWith;  // the parameter block it was started with
 };
 
 std::unique_ptr<Statement> newFirebirdStatement(FirebirdConnection& connection);

@@ -1,0 +1,14 @@
+// Wall-clock time of whole programs, run the way a technician's shell runs them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// Runs the program with its output discarded; fails unless it exits with status 0.
+double secondsToRun(const std::vector<std::string>& arguments);
+
+double median(std::vector<double> values);
+
+}  // namespace bench
