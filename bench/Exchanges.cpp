@@ -8,7 +8,7 @@
 
 #include "FirebirdServer.h"
 #include "ProcessTiming.h"
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace bench {
 namespace {

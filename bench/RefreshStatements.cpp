@@ -11,7 +11,7 @@
 #include "FirebirdServer.h"
 #include "database/KeySlices.h"
 #include "database/uKivo.Types.h"
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace bench {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace cleanup {
 

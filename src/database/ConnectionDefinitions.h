@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 struct ConnectionDef {
     std::string Name;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 struct Slice {
     std::int64_t FMin = 0;     // first id of the slice

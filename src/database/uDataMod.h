@@ -12,7 +12,7 @@
 
 #include "database/ConnectionDefinitions.h"
 #include "database/uKivo.Types.h"
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 // A failure the data module reports in its own words.
 class DataModError : public std::runtime_error {

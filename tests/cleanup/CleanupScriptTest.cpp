@@ -22,7 +22,7 @@
 #include "StoreInspection.h"
 #include "TempDir.h"
 #include "platform/EmbeddedResources.h"
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace {
 

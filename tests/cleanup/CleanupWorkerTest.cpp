@@ -25,7 +25,7 @@
 #include "cleanup/DropScriptRunner.h"
 #include "platform/EmbeddedResources.h"
 #include "platform/FileBytes.h"
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace {
 

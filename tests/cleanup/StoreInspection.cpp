@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "FirebirdServer.h"
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace cleanuptest {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace testsupport {
 

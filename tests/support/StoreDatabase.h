@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace testsupport {
 

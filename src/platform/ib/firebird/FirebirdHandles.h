@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace ib::firebird {
 

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "platform/text/TextEncoding.h"
-#include "platform/firebird/FirebirdHandles.h"
-#include "platform/firebird/FirebirdStatus.h"
+#include "platform/ib/firebird/FirebirdHandles.h"
+#include "platform/ib/firebird/FirebirdStatus.h"
 
 namespace ib::firebird {
 namespace {

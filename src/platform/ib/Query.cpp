@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/InterBaseClient.h"
-#include "platform/SqlParameters.h"
+#include "platform/ib/InterBaseClient.h"
+#include "platform/ib/SqlParameters.h"
 #include "platform/text/TextCase.h"
 
 namespace ib {

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "platform/DateTimeCodec.h"
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace ib {
 namespace {

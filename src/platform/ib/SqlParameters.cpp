@@ -1,4 +1,4 @@
-#include "platform/SqlParameters.h"
+#include "platform/ib/SqlParameters.h"
 
 #include "platform/text/TextCase.h"
 

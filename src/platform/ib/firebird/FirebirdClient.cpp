@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/firebird/FirebirdHandles.h"
-#include "platform/firebird/FirebirdStatus.h"
+#include "platform/ib/firebird/FirebirdHandles.h"
+#include "platform/ib/firebird/FirebirdStatus.h"
 
 namespace ib::firebird {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace ib {
 

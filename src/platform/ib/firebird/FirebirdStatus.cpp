@@ -1,9 +1,9 @@
-#include "platform/firebird/FirebirdStatus.h"
+#include "platform/ib/firebird/FirebirdStatus.h"
 
 #include <string>
 #include <vector>
 
-#include "platform/InterBaseClient.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace ib::firebird {
 namespace {
