@@ -60,7 +60,7 @@ void ReadMovement(ib::Query& aQuery, const MovementColumn& aColumn, std::int32_t
 
 bool TDataMod::KivoCheck_K_FREE(const std::string& ABaseDonnees, std::int32_t vCurrent,
                                 std::int32_t vFin) {
-    const auto connection = getNewConnexion(SysdbaKey(ABaseDonnees));
+    const auto connection = getNewReadOnlyConnexion(SysdbaKey(ABaseDonnees));
     const auto query = getNewQuery(*connection);
     query->setSqlLines({"SELECT * FROM K WHERE K_ID>:CUR AND K_ID<:FIN"});
     query->setParam("CUR", vCurrent);
@@ -75,7 +75,7 @@ TMvtRozi TDataMod::KivoCheck_LAST_MVT(const std::string& ABaseDonnees,
                                       const std::string& aBAS_IDENT) {
     TMvtRozi result;
     try {
-        const auto connection = getNewConnexion(SysdbaKey(ABaseDonnees));
+        const auto connection = getNewReadOnlyConnexion(SysdbaKey(ABaseDonnees));
         const auto query = getNewQuery(*connection);
         const std::optional<IdBounds> range = RangeOfBase(*query, aBAS_IDENT);
         if (!range) return result;

@@ -91,7 +91,7 @@ void ReadBases(ib::Query& aQuery, TDossierInfos& aInfos) {
 }
 
 std::string ReadNodeIdentity(TDataMod& aDataMod, const std::string& aDatabase) {
-    const auto connection = aDataMod.getNewConnexion(SysdbaKey(aDatabase));
+    const auto connection = aDataMod.getNewReadOnlyConnexion(SysdbaKey(aDatabase));
     const auto query = aDataMod.getNewQuery(*connection);
     query->setSqlLines({"SELECT NODE_ID FROM SYM_NODE_IDENTITY "});
     query->open();
@@ -105,7 +105,7 @@ std::string ReadNodeIdentity(TDataMod& aDataMod, const std::string& aDatabase) {
 
 void TDataMod::Ouverture_IBFile(TDossierInfos& ADossierInfos) {
     try {
-        const auto connection = getNewConnexion(SysdbaKey(ADossierInfos.DatabaseFile));
+        const auto connection = getNewReadOnlyConnexion(SysdbaKey(ADossierInfos.DatabaseFile));
         const auto query = getNewQuery(*connection);
         ReadVersion(*query, ADossierInfos);
         ReadRegistrationUrl(*query, ADossierInfos);

@@ -25,6 +25,12 @@ std::unique_ptr<ib::Connection> TDataMod::getNewConnexion(const std::string& aRe
     return fClient.newConnection(ConnectionParamsOf(*def));
 }
 
+std::unique_ptr<ib::Connection> TDataMod::getNewReadOnlyConnexion(const std::string& aRef) {
+    std::unique_ptr<ib::Connection> connection = getNewConnexion(aRef);
+    connection->setReadOnly(true);
+    return connection;
+}
+
 std::unique_ptr<ib::Query> TDataMod::getNewQuery(ib::Connection& aConnection,
                                                  ib::Transaction* aTrans) {
     return std::make_unique<ib::Query>(aConnection, aTrans);

@@ -27,6 +27,9 @@ public:
     // A new, unattached connection bound to the definition named aRef ("USER@path"),
     // registering that definition first when it is missing. It attaches on first use.
     std::unique_ptr<ib::Connection> getNewConnexion(const std::string& aRef);
+    // The same, for reads only: the engine refuses writes and its statements need no commit,
+    // which spares the panel's reads an exchange each.
+    std::unique_ptr<ib::Connection> getNewReadOnlyConnexion(const std::string& aRef);
     std::unique_ptr<ib::Query> getNewQuery(ib::Connection& aConnection,
                                            ib::Transaction* aTrans = nullptr);
     std::unique_ptr<ib::Transaction> getNewTransaction(ib::Connection& aConnection);

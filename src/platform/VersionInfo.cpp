@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fstream>
 #include <sstream>
 
-#include "platform/FileReading.h"
 
 namespace platform {
 namespace {
@@ -64,22 +64,53 @@ std::optional<VersionBlock> parseBlock(const std::string& body) {
     return block;
 }
 
+// The file read in chunks, as far as needed: a program is many megabytes long and its block
+// sits near the start, so reading it whole would make every start of the window slow.
+class ChunkReader {
+public:
+    explicit ChunkReader(const std::string& path) : fFile(path, std::ios::binary) {}
+    bool opened() const { return fFile.is_open(); }
+
+    // Appends the next chunk to aData; false at the end of the file.
+    bool readMore(std::string& aData) {
+        if (!fFile) return false;
+        char chunk[65536];
+        fFile.read(chunk, sizeof chunk);
+        aData.append(chunk, std::size_t(fFile.gcount()));
+        return fFile.gcount() > 0;
+    }
+
+private:
+    std::ifstream fFile;
+};
 
 }  // namespace
 
 std::optional<VersionBlock> ReadVersionBlock(const std::string& path) {
-    const std::optional<std::string> read = ReadWholeFileIfReadable(path);
-    if (!read) return std::nullopt;
-    const std::string& content = *read;
+    ChunkReader file(path);
+    if (!file.opened()) return std::nullopt;
     const std::string marker = blockMarker();
-    for (std::size_t at = content.find(marker); at != std::string::npos;
-         at = content.find(marker, at + 1)) {
+    std::string data;
+    std::size_t searchFrom = 0;
+    bool more = file.readMore(data);
+    for (;;) {
+        const std::size_t at = data.find(marker, searchFrom);
+        if (at == std::string::npos) {
+            if (!more) return std::nullopt;
+            // Only the last bytes could still begin a marker that the next chunk completes.
+            data.erase(0, data.size() - std::min(data.size(), marker.size() - 1));
+            searchFrom = 0;
+            more = file.readMore(data);
+            continue;
+        }
         const std::size_t start = at + marker.size();
-        const std::size_t end = content.find('\0', start);
-        if (end == std::string::npos) break;
-        if (auto block = parseBlock(content.substr(start, end - start))) return block;
+        std::size_t end = data.find('\0', start);
+        while (end == std::string::npos && (more = file.readMore(data)))
+            end = data.find('\0', start);
+        if (end == std::string::npos) return std::nullopt;
+        if (auto block = parseBlock(data.substr(start, end - start))) return block;
+        searchFrom = at + 1;
     }
-    return std::nullopt;
 }
 
 std::string GetFileVersionText(const std::string& path) {

@@ -42,6 +42,11 @@ TEST(VersionInfoTest, FindsABlockAnywhereAndRejectsDamagedOnes) {
         {"plain text without any block", ""},
         {block("FixedFileVersion=9.9.9.9\nbroken line\n") + block("FixedFileVersion=1.0.0.7\n"),
          "1.0.0.7"},
+        // The file is read in chunks of 64 KiB: a marker or a block across their border.
+        {std::string(65536 - 10, 'x') + block("FixedFileVersion=3.1.4.1\n"), "3.1.4.1"},
+        {std::string(65536 - 30, 'x') + block("FixedFileVersion=3.1.4.2\n"), "3.1.4.2"},
+        {std::string(3 * 65536, 'x') + block("FixedFileVersion=3.1.4.3\n"), "3.1.4.3"},
+        {std::string(65536 - 30, 'x') + block("FixedFileVersion=3.1.4.4\n").substr(0, 40), ""},
     };
     int n = 0;
     for (const auto& [content, expected] : cases) {
