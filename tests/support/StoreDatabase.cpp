@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "FirebirdServer.h"
+#include "platform/text/Quotes.h"
 
 namespace testsupport {
 namespace {
@@ -14,12 +15,7 @@ std::string sqlOrNull(const std::string& literal) {
 }  // namespace
 
 std::string sqlText(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c;
-        if (c == '\'') quoted += c;
-    }
-    return quoted + "'";
+    return platform::Quoted(text, '\'');
 }
 
 void execAll(ib::Connection& connection, const std::vector<std::string>& statements) {

@@ -5,6 +5,7 @@
 
 #include "platform/ib/firebird/FirebirdHandles.h"
 #include "platform/ib/firebird/FirebirdStatus.h"
+#include "platform/text/Quotes.h"
 
 namespace ib::firebird {
 namespace {
@@ -56,12 +57,7 @@ std::string connectionString(const ConnectionParams& params) {
 }
 
 std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (const char c : text) {
-        result += c;
-        if (c == '\'') result += c;
-    }
-    return result + "'";
+    return platform::Quoted(text, '\'');
 }
 
 class FirebirdClient final : public Client {
