@@ -57,7 +57,8 @@ OwnBase recordDossierReads(Recorder& recorder) {
     own.ident = recorder.run("SELECT * FROM GENPARAMBASE WHERE PAR_NOM='IDGENERATEUR'")
                     .field("PAR_STRING")
                     .asInt32();
-    own.generalId = recorder.run("SELECT GEN_ID(GENERAL_ID,0) FROM RDB$DATABASE ").field(0).asInt64();
+    own.generalId =
+        recorder.run("SELECT GEN_ID(GENERAL_ID,0) FROM RDB$DATABASE ").field(0).asInt64();
     own.plage = recorder
                     .run(fmt::format("SELECT BAS_GUID, BAS_SENDER, BAS_PLAGE \n"
                                      " FROM   GENBASES       \n"
@@ -94,13 +95,13 @@ void narrowFromMaximum(const ib::Query& query, std::int32_t& value) {
 
 void recordLastMovement(Recorder& recorder, const std::string& basIdent) {
     recorder.newAttachment();
-    const std::optional<IdBounds> range = boundsOf(
-        recorder
-            .run(fmt::format("select bas_plage from genbases join k on k_id = bas_id and "
-                             "k_enabled = 1 where bas_ident='{}' ",
-                             basIdent))
-            .field("bas_plage")
-            .asString());
+    const std::optional<IdBounds> range =
+        boundsOf(recorder
+                     .run(fmt::format("select bas_plage from genbases join k on k_id = bas_id and "
+                                      "k_enabled = 1 where bas_ident='{}' ",
+                                      basIdent))
+                     .field("bas_plage")
+                     .asString());
     if (!range) return;
     std::vector<Slice> slices =
         MakeSlices(range->Min / IdsPerRangeUnit, range->Max / IdsPerRangeUnit);

@@ -6,7 +6,9 @@ extern "C" {
 // stale thread-local storage of a library that the Firebird client loaded and unloaded again.
 // Without that scan, what third-party libraries keep only through thread-local pointers looks
 // lost, hence their suppressions below.
-const char* __lsan_default_options() { return "use_tls=0"; }
+const char* __lsan_default_options() {
+    return "use_tls=0";
+}
 
 // The Firebird client library keeps its SRP and wire-crypt state (big numbers of libtommath)
 // in process-wide caches that it never frees; GLib keeps per-thread main contexts for Qt's
@@ -17,5 +19,7 @@ const char* __lsan_default_suppressions() {
            "leak:libglib-2.0.so\n";
 }
 
-const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
 }

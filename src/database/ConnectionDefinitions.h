@@ -33,7 +33,7 @@ public:
     // alone, so two threads registering one key at once end with one definition.
     void Add(ConnectionDef aDef);
     std::optional<ConnectionDef> Find(const std::string& aName) const;  // first match
-    void Remove(const std::string& aName);                               // last match only
+    void Remove(const std::string& aName);                              // last match only
     std::size_t Count() const;
     std::vector<std::string> Names() const;
 

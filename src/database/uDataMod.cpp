@@ -10,9 +10,8 @@ std::unique_ptr<ib::Connection> TDataMod::getNewConnexion(const std::string& aRe
     std::optional<ConnectionDef> def = fRegistry.Find(aRef);
     if (!def) {
         const std::vector<std::string> pieces = SplitAt(aRef, '@');
-        ConnectionDef registered =
-            MakeConnectionDef(pieces.empty() ? std::string() : pieces[0],
-                              pieces.size() < 2 ? std::string() : pieces[1]);
+        ConnectionDef registered = MakeConnectionDef(pieces.empty() ? std::string() : pieces[0],
+                                                     pieces.size() < 2 ? std::string() : pieces[1]);
         fRegistry.Add(registered);
         // A path holding "@" registers a definition under another name than aRef: the
         // connection then fails at attach time, as any unreachable database does.

@@ -10,7 +10,6 @@
 
 #include "platform/DateTimeCodec.h"
 
-
 struct TBase {
     std::string BAS_SENDER;
     std::string SYM_NODE;

@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/Paths.h"
 #include "platform/PrivateProfile.h"
 #include "platform/text/TextCase.h"
-#include "platform/Paths.h"
 #include "platform/text/Windows1252.h"
 
 std::unique_ptr<TpasswordManager> PasswordManager;
@@ -20,7 +20,8 @@ bool IsFile(const std::string& aPath) {
     return std::filesystem::is_regular_file(aPath, error);
 }
 
-const platform::ProfileEntry* FirstEntryNamed(const platform::ProfileSection& aSection, const std::string& aName) {
+const platform::ProfileEntry* FirstEntryNamed(const platform::ProfileSection& aSection,
+                                              const std::string& aName) {
     for (const platform::ProfileEntry& entry : aSection.entries)
         if (entry.name == aName) return &entry;
     return nullptr;
@@ -54,7 +55,8 @@ TPasswordValidation TpasswordManager::ComparePassword(const std::string& aPasswo
 }
 
 std::optional<std::string> TpasswordManager::ReadStoredPassword() const {
-    const std::optional<std::vector<platform::ProfileSection>> sections = platform::LoadPrivateProfile(FpwdFile);
+    const std::optional<std::vector<platform::ProfileSection>> sections =
+        platform::LoadPrivateProfile(FpwdFile);
     if (!sections) return std::nullopt;
     for (const platform::ProfileSection& section : *sections) {
         if (section.name != FApplicationName) continue;

@@ -46,7 +46,8 @@ CivilDateTime DecodeDateTime(DateTime value) {
     // the day fraction (12:00:00.9996 is 12:00:01.000); the display then cuts to the second,
     // so 23:59:59.6 stays on its own day.
     const auto totalMs = static_cast<std::int64_t>(std::llround(value * MsPerDay));
-    const std::int64_t days = totalMs >= 0 ? totalMs / MsPerDay : (totalMs - MsPerDay + 1) / MsPerDay;
+    const std::int64_t days =
+        totalMs >= 0 ? totalMs / MsPerDay : (totalMs - MsPerDay + 1) / MsPerDay;
     const std::int64_t secondOfDay = (totalMs - days * MsPerDay) / 1000;
     CivilDateTime civil = civilFromDays(days);
     civil.hour = int(secondOfDay / 3600);

@@ -6,8 +6,8 @@
 
 #include "platform/FileReading.h"
 #include "platform/FileWriting.h"
-#include "platform/text/TextCase.h"
 #include "platform/text/Quotes.h"
+#include "platform/text/TextCase.h"
 #include "platform/text/TextEncoding.h"
 #include "platform/text/Trimming.h"
 #include "platform/text/Utf8Text.h"
@@ -58,7 +58,8 @@ ProfileEntry ParseEntry(std::string_view aLine) {
 
 std::optional<std::int32_t> WholeNumber(std::string_view aText, int aBase) {
     std::int32_t value = 0;
-    const auto [end, error] = std::from_chars(aText.data(), aText.data() + aText.size(), value, aBase);
+    const auto [end, error] =
+        std::from_chars(aText.data(), aText.data() + aText.size(), value, aBase);
     if (error != std::errc() || end != aText.data() + aText.size() || aText.empty())
         return std::nullopt;
     return value;

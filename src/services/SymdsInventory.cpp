@@ -6,9 +6,9 @@
 #include <fmt/format.h>
 
 #include "platform/Paths.h"
+#include "platform/text/Trimming.h"
 #include "services/NameValueFile.h"
 #include "services/UWMI.h"
-#include "platform/text/Trimming.h"
 
 std::vector<TSYMDSInfos> ListSYMDSInfos;
 
@@ -29,9 +29,8 @@ constexpr std::size_t PortCharacters = 5;
 // tools read such a line; it names no configuration file, which the load then reports.
 std::string ConfigFileOfCommandLine(const std::string& aCommandLine) {
     const std::size_t marker = aCommandLine.find(ConfigFileMarker);
-    const std::size_t pathStart = marker == std::string::npos
-                                      ? MarkerlessPathStart
-                                      : marker + ConfigFileMarker.size() - 1;
+    const std::size_t pathStart =
+        marker == std::string::npos ? MarkerlessPathStart : marker + ConfigFileMarker.size() - 1;
     if (pathStart >= aCommandLine.size()) return {};
     std::string path =
         platform::TrimBlanksAndControls(std::string_view(aCommandLine).substr(pathStart));
@@ -96,7 +95,7 @@ void FillService(TSYMDSInfos& aService, const T2DimStrArray& aTable, std::size_t
     // another installation's ports as this one's.
     if (!HasConfigFileMarker(aService.PathName))
         throw FileOpenError(aService.ConfigDir + "symmetric-server.properties",
-                             "La ligne de commande du service ne contient pas \" init \".");
+                            "La ligne de commande du service ne contient pas \" init \".");
     aService.Directory = InstallationFolder(aService.ConfigDir);
     ReadServerSettings(aService);
     ReadJmxAgentPort(aService);

@@ -259,9 +259,9 @@ TEST_F(ActionCommandTest, RefusedCleanupsLeaveTheReplicationTables) {
     const RunResult remote =
         run("--clean 'dbserver/C:\\Tessaro\\Data\\TESSARO.IB' --yes", std::string(Fallback));
     EXPECT_EQ(remote.exitCode, Refused);
-    EXPECT_THAT(messages(remote.report),
-                testing::Contains(testing::StartsWith("Interdiction de nettoyer les TABLES SYMDS si "
-                                                      "le fichier est TESSARO.IB")));
+    EXPECT_THAT(messages(remote.report), testing::Contains(testing::StartsWith(
+                                             "Interdiction de nettoyer les TABLES SYMDS si "
+                                             "le fichier est TESSARO.IB")));
     EXPECT_EQ(run("--clean " + path, std::string(Fallback)).exitCode, Refused);
     EXPECT_EQ(run("--clean " + path + " --yes", std::string("nope")).exitCode, Refused);
     EXPECT_GT(replicationTables(path), 0);

@@ -104,7 +104,8 @@ TEST_F(MainWindowTest, StartsWithOnlyTheChoiceAndTheConsoleEnabled) {
 }
 
 TEST_F(MainWindowTest, AControlLookupFailsWithTheNameItWasGiven) {
-    EXPECT_EQ(FindControl<QLineEdit>(window, "edtSENDER"), window.findChild<QLineEdit*>("edtSENDER"));
+    EXPECT_EQ(FindControl<QLineEdit>(window, "edtSENDER"),
+              window.findChild<QLineEdit*>("edtSENDER"));
     try {
         FindControl<QPushButton>(window, "edtSENDER");  // a field, not a button
         ADD_FAILURE() << "a field was found as a button";

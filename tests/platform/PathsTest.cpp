@@ -55,7 +55,7 @@ TEST(LocalMachineTest, KnowsItsOwnNamesWithOrWithoutTheComputerPrefix) {
     EXPECT_TRUE(platform::IsLocalMachine(""));
     EXPECT_FALSE(platform::IsLocalMachine("\\\\"));
     for (const std::string& name : {std::string("."), std::string("LocalHost"),
-                                   std::string("127.0.0.1"), std::string(host)}) {
+                                    std::string("127.0.0.1"), std::string(host)}) {
         EXPECT_TRUE(platform::IsLocalMachine(name)) << name;
         EXPECT_TRUE(platform::IsLocalMachine("\\\\" + name)) << name;
     }

@@ -51,7 +51,8 @@ TEST(PrivateProfileTest, ReadsAsTheSystemReaderAnswers) {
 TEST(PrivateProfileTest, WritesValuesBackKeepingEveryOtherLine) {
     testsupport::TempDir dir;
     const std::string path = dir.file("orvanta.ini");
-    std::ofstream(path, std::ios::binary) << "; log\r\n[Log]\r\nminLogLevel=2\r\n\r\n[Other]\r\nx=1\r\n";
+    std::ofstream(path, std::ios::binary)
+        << "; log\r\n[Log]\r\nminLogLevel=2\r\n\r\n[Other]\r\nx=1\r\n";
     ::chmod(path.c_str(), 0640);
     platform::WritePrivateProfileString(path, "LOG", "MINLOGLEVEL", "4");
     platform::WritePrivateProfileString(path, "Log", "logFileName", "C:\\logs\\Créteil.log");
@@ -77,9 +78,13 @@ TEST(PrivateProfileTest, WritesValuesBackKeepingEveryOtherLine) {
 TEST(PrivateProfileTest, RefusesWhatCouldNotBeReadBackAndKeepsAFileItCannotRead) {
     testsupport::TempDir dir;
     const std::string path = dir.file("a.ini");
-    for (const auto& [section, key, value] :
-         {std::tuple{"Log", "k\n", "v"}, {"Log", "k", "v\r"}, {"", "k", "v"}, {"Log", "", "v"},
-          {"Lo]g", "k", "v"}, {"Log", "a=b", "v"}, {"Log", " k", "v"}})
+    for (const auto& [section, key, value] : {std::tuple{"Log", "k\n", "v"},
+                                              {"Log", "k", "v\r"},
+                                              {"", "k", "v"},
+                                              {"Log", "", "v"},
+                                              {"Lo]g", "k", "v"},
+                                              {"Log", "a=b", "v"},
+                                              {"Log", " k", "v"}})
         EXPECT_THROW(platform::WritePrivateProfileString(path, section, key, value),
                      std::invalid_argument);
     EXPECT_FALSE(std::filesystem::exists(path));

@@ -73,10 +73,11 @@ void StoreDatabase::addBase(const BaseRow& base) {
 
 void StoreDatabase::recreateBases(const std::string& textType) {
     exec("DROP TABLE GENBASES");
-    exec(fmt::format("CREATE TABLE GENBASES (BAS_ID INTEGER NOT NULL PRIMARY KEY, BAS_IDENT {0}, "
-                     "BAS_SENDER {0}, BAS_NOMPOURNOUS {0}, BAS_CENTRALE INTEGER, BAS_GUID {0}, "
-                     "BAS_PLAGE {0})",
-                     textType));
+    exec(
+        fmt::format("CREATE TABLE GENBASES (BAS_ID INTEGER NOT NULL PRIMARY KEY, BAS_IDENT {0}, "
+                    "BAS_SENDER {0}, BAS_NOMPOURNOUS {0}, BAS_CENTRALE INTEGER, BAS_GUID {0}, "
+                    "BAS_PLAGE {0})",
+                    textType));
     exec("GRANT ALL ON GENBASES TO TESSARO");
 }
 

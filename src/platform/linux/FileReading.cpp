@@ -11,7 +11,8 @@ namespace platform {
 
 std::string ReadWholeFile(const std::string& aPath) {
     const int fd = ::open(aPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) throw FileReadError(aPath, std::error_code(errno, std::system_category()).message());
+    if (fd < 0)
+        throw FileReadError(aPath, std::error_code(errno, std::system_category()).message());
     const posix::Descriptor file(fd);
     try {
         return posix::ReadAll(file.get());

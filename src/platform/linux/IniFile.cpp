@@ -182,7 +182,6 @@ std::string withValue(const std::string& path, const std::string& content,
     return joinLines(prefix, lines);
 }
 
-
 // The lock is taken on the folder, not on the table: every rewrite puts a new file in the
 // table's place, so a lock on the table would be held on a file already gone from the folder
 // while the next writer locks its successor. The folder outlives every rewrite, asks for no
@@ -203,7 +202,6 @@ Descriptor lockedFolder(const std::string& folder) {
         if (errno != EINTR) throw SystemError(folder, errno);
     return locked;
 }
-
 
 }  // namespace
 

@@ -55,5 +55,4 @@ void WriteIniValue(const std::string& path, const std::string& section, const st
 // link's target's, for a symbolic link) lets this user put a new file in its place.
 bool CanWriteIniFile(const std::string& path);
 
-
 }  // namespace platform

@@ -4,11 +4,11 @@
 #include <utility>
 
 #include "platform/LocalMachine.h"
-#include "platform/text/TextCase.h"
 #include "platform/linux/LinuxInstrumentationOperatingSystem.h"
 #include "platform/linux/LinuxInstrumentationQuery.h"
 #include "platform/linux/LinuxInstrumentationService.h"
 #include "platform/linux/LinuxInstrumentationWql.h"
+#include "platform/text/TextCase.h"
 
 namespace platform {
 namespace {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "platform/FileReading.h"
+#include "platform/text/Quotes.h"
 
 namespace platform {
 namespace {
@@ -46,17 +47,12 @@ std::optional<std::int64_t> procNumber(const std::string& table, const std::stri
     return std::nullopt;
 }
 
-std::string unquoted(const std::string& text) {
-    const bool quoted = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
-                        text.back() == text.front();
-    return quoted ? text.substr(1, text.size() - 2) : text;
-}
-
 std::optional<std::string> distributionName() {
     for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
         std::istringstream lines(fileContent(path));
         for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("PRETTY_NAME=", 0) == 0) return unquoted(line.substr(12));
+            if (line.rfind("PRETTY_NAME=", 0) == 0)
+                return std::string(WithoutMatchingQuotes(line.substr(12)));
         }
     }
     return std::nullopt;

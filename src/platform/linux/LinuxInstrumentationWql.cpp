@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "platform/text/TextCase.h"
 #include "platform/Instrumentation.h"
+#include "platform/text/TextCase.h"
 
 namespace platform {
 namespace {

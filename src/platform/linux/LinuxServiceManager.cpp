@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "platform/linux/IniFile.h"
 #include "platform/LocalMachine.h"
+#include "platform/linux/IniFile.h"
 
 namespace platform {
 namespace {

@@ -13,9 +13,9 @@
 #include <functional>
 #include <stdexcept>
 
+#include "TempDir.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileBytes.h"
-#include "TempDir.h"
 #include "platform/linux/IniFile.h"
 
 namespace {

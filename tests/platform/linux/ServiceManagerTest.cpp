@@ -11,9 +11,9 @@
 #include <filesystem>
 #include <iterator>
 
+#include "TempDir.h"
 #include "platform/ChildProcess.h"
 #include "platform/FileBytes.h"
-#include "TempDir.h"
 #include "platform/linux/LinuxServiceManager.h"
 
 namespace {

@@ -35,12 +35,16 @@ TEST(Utf8TextTest, TakesWholeCharactersOnly) {
     for (const auto& [count, expected] : cases)
         EXPECT_EQ(platform::FirstUtf8Characters("éa€𝄞b", count), expected) << count;
     // A stray continuation byte belongs to the character before it.
-    EXPECT_EQ(platform::FirstUtf8Characters("a\x80" "b", 1), "a\x80");
+    EXPECT_EQ(platform::FirstUtf8Characters("a\x80"
+                                            "b",
+                                            1),
+              "a\x80");
 }
 
 TEST(QuotesTest, RemovesOneMatchingPairAndDoublesQuotesInside) {
     const std::pair<std::string_view, std::string_view> removed[] = {
-        {"'a b'", "a b"}, {"\"x\"", "x"}, {"'a\"", "'a\""}, {"'", "'"}, {"''", ""}, {"\"\"x\"\"", "\"x\""}};
+        {"'a b'", "a b"}, {"\"x\"", "x"}, {"'a\"", "'a\""},
+        {"'", "'"},       {"''", ""},     {"\"\"x\"\"", "\"x\""}};
     for (const auto& [text, expected] : removed)
         EXPECT_EQ(platform::WithoutMatchingQuotes(text), expected) << text;
     EXPECT_EQ(platform::Quoted("SYM_L'\"AUTRE", '"'), "\"SYM_L'\"\"AUTRE\"");

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <optional>
 
-#include "platform/text/TextEncoding.h"
 #include "platform/ib/firebird/FirebirdHandles.h"
 #include "platform/ib/firebird/FirebirdStatus.h"
+#include "platform/text/TextEncoding.h"
 
 namespace ib::firebird {
 namespace {
@@ -260,7 +260,8 @@ private:
             case SQL_BLOB: {
                 std::string bytes = readBlob(load<ISC_QUAD>(data));
                 // A text blob names its character set in the scale slot.
-                if (v.sqlsubtype == BlobSubtypeText) bytes = decodedText(std::move(bytes), v.sqlscale);
+                if (v.sqlsubtype == BlobSubtypeText)
+                    bytes = decodedText(std::move(bytes), v.sqlscale);
                 return FieldValue::text(std::move(bytes));
             }
             default:
