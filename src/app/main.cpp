@@ -123,6 +123,17 @@ int RunWindow(OrvantaApplication& application, TForm22& window, const AppOptions
     return exitCode;
 }
 
+// A command has nothing left to save once its report is out, so it ends there: the database
+// client library's exit handlers would wait about 50 ms for threads it no longer needs.
+// Sanitized builds take the long way, which runs the leak check at exit.
+int EndCommand(int aStatus) {
+#if !defined(__SANITIZE_ADDRESS__)
+    std::cout.flush();
+    std::_Exit(aStatus);
+#endif
+    return aStatus;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -165,7 +176,7 @@ int main(int argc, char* argv[]) {
     windowDialogs.setOwner(&window);
     application.setFailureHandler(
         [&window](const std::string& message) { window.ReportFailure(message); });
-    if (options.action) return RunAction(window, options, termination);
-    if (options.report) return RunReport(window, options, termination);
+    if (options.action) return EndCommand(RunAction(window, options, termination));
+    if (options.report) return EndCommand(RunReport(window, options, termination));
     return RunWindow(application, window, options, termination);
 }
