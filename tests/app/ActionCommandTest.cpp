@@ -13,6 +13,7 @@
 #include "KivoInstallation.h"
 #include "StoreDatabase.h"
 #include "TempDir.h"
+#include "TestFiles.h"
 #include "passwords/uPasswordManager.h"
 
 namespace {
@@ -28,21 +29,6 @@ struct RunResult {
     nlohmann::json report;
 };
 
-void writeText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-// Counted on an attachment of its own, closed at once: an attachment left open would keep the
-// tables busy for the cleanup, as the running engine's would.
-std::int64_t replicationTables(const std::string& path) {
-    auto connection = ib::firebirdClient().newConnection(testsupport::sysdbaParams(path));
-    ib::Query query(*connection);
-    query.setSql("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'SYM_'");
-    query.open();
-    return query.field(0).asInt64();
-}
-
 std::vector<std::string> messages(const nlohmann::json& report) {
     std::vector<std::string> lines;
     for (const auto& line : report["journal"]) {
@@ -57,17 +43,17 @@ protected:
     ActionCommandTest() : system(dir.file("system")), root(dir.file("Tessaro")) {
         fs::create_directories(root + "/Data");
         fs::permissions(root + "/Data", fs::perms::all);  // the server creates the stores there
-        writeText(system + "/registry.ini",
-                  "[HKEY_LOCAL_MACHINE\\Software\\Corvo\\Tessaro]\n"
-                  "Base0=REG_SZ:" +
-                      root + "/Data/STORE.IB\n");
+        testsupport::WriteFile(system + "/registry.ini",
+                               "[HKEY_LOCAL_MACHINE\\Software\\Corvo\\Tessaro]\n"
+                               "Base0=REG_SZ:" +
+                                   root + "/Data/STORE.IB\n");
     }
 
     // Runs the program without a display, its standard input read from `input` (none: empty).
     RunResult run(const std::string& arguments, const std::optional<std::string>& input = {},
                   const std::string& prefix = "", const std::string& program = ORVANTA_EXECUTABLE) {
         const std::string inputFile = dir.file("stdin");
-        if (input) writeText(inputFile, *input);
+        if (input) testsupport::WriteFile(inputFile, *input);
         const std::string command = prefix +
                                     " env -u QT_QPA_PLATFORM -u DISPLAY -u "
                                     "WAYLAND_DISPLAY -u XDG_RUNTIME_DIR ORVANTA_SYSTEM_DIR=" +
@@ -104,9 +90,9 @@ protected:
         return kivo.directory();
     }
     static void fillServiceFolders(const std::string& kivo) {
-        writeText(kivo + "/tmp/batch.tmp", "x");
-        writeText(kivo + "/tmp/staging/part.csv", "x");
-        writeText(kivo + "/logs/wrapper.log", "x");
+        testsupport::WriteFile(kivo + "/tmp/batch.tmp", "x");
+        testsupport::WriteFile(kivo + "/tmp/staging/part.csv", "x");
+        testsupport::WriteFile(kivo + "/logs/wrapper.log", "x");
     }
     static bool isEmptyFolder(const std::string& folder) {
         return fs::is_directory(folder) && fs::is_empty(folder);
@@ -193,8 +179,8 @@ TEST_F(ActionCommandTest, StoredPasswordBesideTheProgramReplacesTheFallback) {
     fs::create_directories(dir.file("bin"));
     fs::copy_file(ORVANTA_EXECUTABLE, program);
     const TpasswordManager store(dir.file("bin"), "orvanta");
-    writeText(dir.file("bin/Tespwd.ini"),
-              "[orvanta]\nSYM_DS=" + store.CryptPassword("Magasin-42") + "\n");
+    testsupport::WriteFile(dir.file("bin/Tespwd.ini"),
+                           "[orvanta]\nSYM_DS=" + store.CryptPassword("Magasin-42") + "\n");
 
     EXPECT_EQ(
         run("--clean-dirs " + db.path() + " --yes", std::string(Fallback), "", program).exitCode,
@@ -211,9 +197,9 @@ TEST_F(ActionCommandTest, StoredPasswordBesideTheProgramReplacesTheFallback) {
 TEST_F(ActionCommandTest, AnUndeletableEntryIsSkippedAndTheRestGoes) {
     testsupport::StoreDatabase db = createStore("store.fdb");
     const std::string kivo = installService();
-    writeText(kivo + "/tmp/a-first.tmp", "x");
-    writeText(kivo + "/tmp/locked/held.lck", "x");
-    writeText(kivo + "/tmp/z-last.tmp", "x");
+    testsupport::WriteFile(kivo + "/tmp/a-first.tmp", "x");
+    testsupport::WriteFile(kivo + "/tmp/locked/held.lck", "x");
+    testsupport::WriteFile(kivo + "/tmp/z-last.tmp", "x");
     const uid_t nobody = 65534;
     for (const auto& entry : fs::recursive_directory_iterator(kivo)) {
         const bool locked = entry.path().filename() == "locked" ||
@@ -244,7 +230,7 @@ TEST_F(ActionCommandTest, CleanupWaitsForTheWorkerAndItsCompletion) {
     // The completion refreshed the panel: the node identity is gone with its table.
     EXPECT_EQ(lines.back(), "KivoGetNodeIdentity : Table SYM_NODE_IDENTITY inconnue");
     EXPECT_EQ(result.report["buttons"]["BClean"]["enabled"], true);
-    EXPECT_EQ(replicationTables(path), 0);
+    EXPECT_EQ(testsupport::CountReplicationTables(path), 0);
 }
 
 TEST_F(ActionCommandTest, RefusedCleanupsLeaveTheReplicationTables) {
@@ -264,8 +250,8 @@ TEST_F(ActionCommandTest, RefusedCleanupsLeaveTheReplicationTables) {
                                              "le fichier est TESSARO.IB")));
     EXPECT_EQ(run("--clean " + path, std::string(Fallback)).exitCode, Refused);
     EXPECT_EQ(run("--clean " + path + " --yes", std::string("nope")).exitCode, Refused);
-    EXPECT_GT(replicationTables(path), 0);
-    EXPECT_GT(replicationTables(tessaro), 0);
+    EXPECT_GT(testsupport::CountReplicationTables(path), 0);
+    EXPECT_GT(testsupport::CountReplicationTables(tessaro), 0);
 }
 
 TEST_F(ActionCommandTest, BadArgumentsEndWithStatusOne) {

@@ -17,6 +17,7 @@
 #include "ScriptedDialogs.h"
 #include "StoreDatabase.h"
 #include "TempDir.h"
+#include "TestFiles.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "passwords/uPasswordManager.h"
 #include "platform/WorkerThread.h"
@@ -30,11 +31,6 @@ using testing::ElementsAre;
 
 const char* const Fallback = "tw3nty!k";
 const char* const DirsQuestion = "Vidage des répertoire /tmp /logs de KIVO ?";
-
-void writeText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Every name under a folder, relative to it, sorted.
 std::vector<std::string> tree(const std::string& folder) {
@@ -91,8 +87,9 @@ protected:
         return states;
     }
     void setBase0(const std::string& value) {
-        writeText(system + "/registry.ini",
-                  "[HKEY_LOCAL_MACHINE\\Software\\Corvo\\Tessaro]\nBase0=" + value + "\n");
+        testsupport::WriteFile(
+            system + "/registry.ini",
+            "[HKEY_LOCAL_MACHINE\\Software\\Corvo\\Tessaro]\nBase0=" + value + "\n");
     }
 
     // A stopped service at ROOT/KIVO with files in its tmp and logs folders, registered under
@@ -101,12 +98,12 @@ protected:
         const std::string root = dir.file("Tessaro");
         testsupport::KivoInstallation kivo(root, system, "KIVO", "Stopped");
         kivo.writeEngine("magasin-s_lyon.properties", "magasin-s_lyon", "magasin", "s_lyon");
-        writeText(root + "/KIVO/tmp/batch.tmp", "x");
-        writeText(root + "/KIVO/tmp/noextension", "x");
-        writeText(root + "/KIVO/tmp/.hidden", "x");
-        writeText(root + "/KIVO/tmp/staging/deeper/part.csv", "x");
-        writeText(root + "/KIVO/logs/wrapper.log", "x");
-        writeText(root + "/KIVO/logs/2024/symmetric.log.1", "x");
+        testsupport::WriteFile(root + "/KIVO/tmp/batch.tmp", "x");
+        testsupport::WriteFile(root + "/KIVO/tmp/noextension", "x");
+        testsupport::WriteFile(root + "/KIVO/tmp/.hidden", "x");
+        testsupport::WriteFile(root + "/KIVO/tmp/staging/deeper/part.csv", "x");
+        testsupport::WriteFile(root + "/KIVO/logs/wrapper.log", "x");
+        testsupport::WriteFile(root + "/KIVO/logs/2024/symmetric.log.1", "x");
         fs::create_directories(root + "/Data");
         setBase0("REG_SZ:" + root + "/Data/STORE.IB");
         window.ShowServiceInfos("KIVO");
@@ -153,7 +150,7 @@ TEST_F(MaintenanceActionsTest, PasswordGateAsksMaskedAndFallsBackOnlyWithoutASto
     };
     for (const Case& c : cases) {
         fs::remove(dir.file("Tespwd.ini"));
-        if (!c.file.empty()) writeText(dir.file("Tespwd.ini"), c.file);
+        if (!c.file.empty()) testsupport::WriteFile(dir.file("Tespwd.ini"), c.file);
         dialogs.inputAnswers = {c.typed};
         EXPECT_EQ(window.CheckActionPassword("Question ?"), c.accepted)
             << c.file << " / " << c.typed.value_or("(cancel)");
@@ -172,7 +169,7 @@ TEST_F(MaintenanceActionsTest, PasswordGateAsksMaskedAndFallsBackOnlyWithoutASto
 
 TEST_F(MaintenanceActionsTest, FolderEmptyingDeletesEverythingInTmpAndLogsOnly) {
     const std::string kivo = installService();
-    writeText(dir.file("elsewhere/keep.txt"), "x");
+    testsupport::WriteFile(dir.file("elsewhere/keep.txt"), "x");
     fs::create_directory_symlink(dir.file("elsewhere"), kivo + "/tmp/link");
     dialogs.inputAnswers = {Fallback};
     dialogs.messageAnswers = {DialogResult::Ok};
@@ -332,7 +329,7 @@ TEST_F(MaintenanceActionsTest, ConsoleIsStartedWithoutWaitingOrJournalsItsFailur
     const std::string marker = dir.file("console-started");
     const std::string script = dir.file("console.sh");
     // The console keeps running after it says it started: the click must not wait for it.
-    writeText(script, "#!/bin/sh\necho \"$#\" > '" + marker + "'\nsleep 5\n");
+    testsupport::WriteFile(script, "#!/bin/sh\necho \"$#\" > '" + marker + "'\nsleep 5\n");
     fs::permissions(script, fs::perms::owner_all);
     setenv("ORVANTA_CONSOLE", script.c_str(), 1);
     window.DisableActions();  // the console stays usable whatever the other buttons do

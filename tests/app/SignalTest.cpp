@@ -26,6 +26,7 @@
 #include "KivoInstallation.h"
 #include "StoreDatabase.h"
 #include "TempDir.h"
+#include "TestFiles.h"
 #include "app/ProcessSignals.h"
 
 namespace {
@@ -54,11 +55,6 @@ bool waitUntil(const std::function<bool()>& condition) {
 std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void writeText(const std::string& path, const std::string& text) {
-    fs::create_directories(fs::path(path).parent_path());
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 // A mask line of a /proc status text ("SigBlk", "SigIgn"); none when the text lacks it.
@@ -112,9 +108,9 @@ protected:
     SignalTest() : system(dir.file("system")), root(dir.file("Tessaro")) {
         fs::create_directories(root + "/Data");
         fs::permissions(root + "/Data", fs::perms::all);  // the server creates the stores there
-        writeText(system + "/registry.ini",
-                  "[HKEY_LOCAL_MACHINE\\Software\\Corvo\\Tessaro]\nBase0=REG_SZ:" + root +
-                      "/Data/store.fdb\n");
+        testsupport::WriteFile(system + "/registry.ini",
+                               "[HKEY_LOCAL_MACHINE\\Software\\Corvo\\Tessaro]\nBase0=REG_SZ:" +
+                                   root + "/Data/store.fdb\n");
     }
 
     // The store's path; the test's own attachment is gone, so it never holds the tables.
@@ -161,14 +157,6 @@ protected:
     std::string output = dir.file("stdout");
     std::string errors = dir.file("stderr");
 };
-
-std::int64_t replicationTables(const std::string& path) {
-    auto connection = ib::firebirdClient().newConnection(testsupport::sysdbaParams(path));
-    ib::Query query(*connection);
-    query.setSql("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'SYM_'");
-    query.open();
-    return query.field(0).asInt64();
-}
 
 TEST_F(SignalTest, WindowClosesAsItsUserWouldOnceTheDatabaseWasRead) {
     const std::string path = createStore("store.fdb");
@@ -224,7 +212,7 @@ TEST_F(SignalTest, CommandStoppedDuringTheCleanupLetsItEndAndStillReports) {
     const std::string program = dir.file("bin/orvanta");
     fs::create_directories(dir.file("bin"));
     fs::copy_file(ORVANTA_EXECUTABLE, program);
-    writeText(dir.file("password"), std::string(Fallback) + "\n");
+    testsupport::WriteFile(dir.file("password"), std::string(Fallback) + "\n");
 
     ChildProcess command = start("--clean " + path + " --yes", "<" + dir.file("password"), program);
     ASSERT_TRUE(waitUntil([&] { return fs::exists(dir.file("bin/drop_symds2.sql")); }))
@@ -235,7 +223,7 @@ TEST_F(SignalTest, CommandStoppedDuringTheCleanupLetsItEndAndStillReports) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << details(*status);
     EXPECT_THAT(journal(), testing::Contains("Fin : Succès"));
     EXPECT_EQ(journal().back(), "KivoGetNodeIdentity : Table SYM_NODE_IDENTITY inconnue");
-    EXPECT_EQ(replicationTables(path), 0);
+    EXPECT_EQ(testsupport::CountReplicationTables(path), 0);
 }
 
 // The right password, typed without its line end: once the program has read it, it waits for
@@ -244,7 +232,7 @@ TEST_F(SignalTest, CtrlCAtThePasswordRefusesTheActionAndStillReports) {
     const std::string path = createStore("store.fdb");
     testsupport::KivoInstallation kivo(root, system, "KIVO", "Stopped");
     kivo.writeEngine("magasin-s_lyon.properties", "magasin-s_lyon", "magasin", "s_lyon");
-    writeText(kivo.directory() + "/tmp/batch.tmp", "x");
+    testsupport::WriteFile(kivo.directory() + "/tmp/batch.tmp", "x");
     int input[2];
     ASSERT_EQ(::pipe2(input, O_CLOEXEC), 0);
     const int keyboard = input[1];

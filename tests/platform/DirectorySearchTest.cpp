@@ -5,15 +5,15 @@
 #include <filesystem>
 
 #include "TempDir.h"
-#include "services/TestFiles.h"
+#include "TestFiles.h"
 
 namespace {
 
 using platform::DirectoryEntry;
 using platform::FindDirectoryEntries;
 using platform::MatchesWildcard;
-using servicetests::MakeFolder;
-using servicetests::WriteFile;
+using testsupport::MakeFolder;
+using testsupport::WriteFile;
 
 std::vector<std::string> Names(const std::vector<DirectoryEntry>& aEntries) {
     std::vector<std::string> names;

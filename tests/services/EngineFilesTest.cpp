@@ -6,14 +6,14 @@
 #include <cstring>
 
 #include "TempDir.h"
+#include "TestFiles.h"
 #include "services/NameValueFile.h"
 #include "services/SymdsInventory.h"
-#include "services/TestFiles.h"
 
 namespace {
 
-using servicetests::MakeFolder;
-using servicetests::WriteFile;
+using testsupport::MakeFolder;
+using testsupport::WriteFile;
 
 TEST(JdbcUrlToPathTest, TakesThePathAfterHostAndPort) {
     const std::pair<const char*, const char*> cases[] = {

@@ -7,12 +7,12 @@
 #include <cstring>
 
 #include "TempDir.h"
-#include "services/TestFiles.h"
+#include "TestFiles.h"
 
 namespace {
 
-using servicetests::MakeFolder;
-using servicetests::WriteFile;
+using testsupport::MakeFolder;
+using testsupport::WriteFile;
 
 // The bytes of a UTF-16 file with its byte-order mark.
 std::string Utf16(const std::u16string& aText, bool aBigEndian) {

@@ -7,13 +7,13 @@
 #include <filesystem>
 
 #include "TempDir.h"
+#include "TestFiles.h"
 #include "platform/linux/LinuxInstrumentation.h"
 #include "services/NameValueFile.h"
-#include "services/TestFiles.h"
 
 namespace {
 
-using servicetests::WriteFile;
+using testsupport::WriteFile;
 
 struct ServiceLine {
     std::string name{};

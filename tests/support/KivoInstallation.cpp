@@ -3,17 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "TestFiles.h"
 #include "platform/linux/IniFile.h"
 
 namespace testsupport {
-namespace {
-
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-}  // namespace
-
 KivoInstallation::KivoInstallation(const std::string& root, const std::string& system,
                                    const std::string& serviceName, const std::string& state)
     : fDirectory(root + "/KIVO"),
@@ -22,8 +15,8 @@ KivoInstallation::KivoInstallation(const std::string& root, const std::string& s
     std::filesystem::create_directories(fDirectory + "/conf");
     std::filesystem::create_directories(fDirectory + "/engines");
     std::filesystem::create_directories(system);
-    writeText(fDirectory + "/conf/symmetric-server.properties", "http.port=31415\n");
-    writeText(fDirectory + "/conf/sym_service.conf",
+    WriteFile(fDirectory + "/conf/symmetric-server.properties", "http.port=31415\n");
+    WriteFile(fDirectory + "/conf/sym_service.conf",
               "wrapper.java.additional.1=-Dcom.sun.management.jmxremote.port=31418\n");
     std::ofstream(fServicesFile, std::ios::binary | std::ios::app)
         << "[" << serviceName << "]\n"
@@ -37,7 +30,7 @@ KivoInstallation::KivoInstallation(const std::string& root, const std::string& s
 
 void KivoInstallation::writeEngine(const std::string& fileName, const std::string& engineName,
                                    const std::string& group, const std::string& node) {
-    writeText(enginesFolder() + "/" + fileName,
+    WriteFile(enginesFolder() + "/" + fileName,
               "engine.name=" + engineName + "\ngroup.id=" + group + "\nexternal.id=" + node + "\n");
 }
 

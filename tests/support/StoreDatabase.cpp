@@ -116,4 +116,12 @@ void StoreDatabase::addNodeIdentity(const std::string& nodeId) {
     exec(fmt::format("INSERT INTO SYM_NODE_IDENTITY (NODE_ID) VALUES ({})", sqlText(nodeId)));
 }
 
+std::int64_t CountReplicationTables(const std::string& path) {
+    auto connection = ib::firebirdClient().newConnection(sysdbaParams(path));
+    ib::Query query(*connection);
+    query.setSql("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING WITH 'SYM_'");
+    query.open();
+    return query.field(0).asInt64();
+}
+
 }  // namespace testsupport

@@ -69,6 +69,11 @@ private:
     std::int32_t fLastDescriptionKey = 0;
 };
 
+// The SYM_ tables of the database at `path`, counted on an attachment of its own and closed at
+// once: an attachment left open would keep the tables busy for a cleanup, as the running
+// engine's would.
+std::int64_t CountReplicationTables(const std::string& path);
+
 // Executes each statement in its own transaction.
 void execAll(ib::Connection& connection, const std::vector<std::string>& statements);
 

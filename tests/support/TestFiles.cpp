@@ -4,7 +4,7 @@
 #include <fstream>
 #include <stdexcept>
 
-namespace servicetests {
+namespace testsupport {
 
 void WriteFile(const std::string& aPath, const std::string& aBytes) {
     MakeFolder(std::filesystem::path(aPath).parent_path().string());
@@ -17,4 +17,4 @@ void MakeFolder(const std::string& aPath) {
     std::filesystem::create_directories(aPath);
 }
 
-}  // namespace servicetests
+}  // namespace testsupport
