@@ -27,8 +27,11 @@ bool InterruptibleInput::ReadLine() {
 
 bool InterruptibleInput::WaitForInput() {
     pollfd watched[] = {{fStop, POLLIN, 0}, {fInput, POLLIN, 0}};
-    while (!fStopped && poll(watched, 2, -1) < 0 && errno == EINTR) {
+    int ready = -1;
+    while (!fStopped && (ready = poll(watched, 2, -1)) < 0 && errno == EINTR) {
     }
-    fStopped = fStopped || (watched[0].revents & POLLIN) != 0;
+    // A wait that cannot be watched any more ends the input: a blocking read could no longer
+    // be cut short by a termination request.
+    fStopped = fStopped || ready < 0 || (watched[0].revents & POLLIN) != 0;
     return !fStopped;
 }

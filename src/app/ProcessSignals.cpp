@@ -12,7 +12,7 @@ struct sigaction gInheritedPipeAction;
 // program started from here (the database console) would otherwise ignore Ctrl-C and SIGTERM.
 void RestoreInheritedInChild() {
     sigaction(SIGPIPE, &gInheritedPipeAction, nullptr);
-    pthread_sigmask(SIG_SETMASK, &gInheritedMask, nullptr);
+    sigprocmask(SIG_SETMASK, &gInheritedMask, nullptr);  // async-signal-safe, unlike pthread_'s
 }
 
 }  // namespace

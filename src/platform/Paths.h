@@ -25,7 +25,7 @@ std::string IncludeTrailingPathDelimiter(const std::string& folder);
 std::string ExcludeTrailingPathDelimiter(std::string folder);
 
 // The folder holding a file or folder, without a trailing delimiter; empty when the path
-// names no folder.
+// names no folder; the root is its own.
 std::string ParentFolder(const std::string& path);
 
 // The entry aName inside aFolder, with exactly one delimiter between them.

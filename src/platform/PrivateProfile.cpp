@@ -81,8 +81,10 @@ struct ProfileText {
 // never replaced by a file holding only the new value.
 ProfileText ReadProfileText(const std::string& aPath) {
     ProfileText text;
-    std::error_code ignored;
-    if (!std::filesystem::exists(aPath, ignored)) return text;
+    std::error_code error;
+    const std::filesystem::file_status entry = std::filesystem::symlink_status(aPath, error);
+    // Only a path that is surely missing starts empty; any other doubt, the read says why.
+    if (entry.type() == std::filesystem::file_type::not_found) return text;
     const std::string bytes = ReadWholeFile(aPath);
     text.utf8 = bytes.starts_with(Utf8Mark) || bytes.starts_with("\xFF\xFE") ||
                 bytes.starts_with("\xFE\xFF");

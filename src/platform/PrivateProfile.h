@@ -58,8 +58,10 @@ private:
 // Sets aKey to aValue in aSection of the file at aPath: the first such key of the first such
 // section is rewritten, a missing key is added at the end of its section and a missing section
 // (or file) at the end of the file. Other lines keep their text; the file keeps its encoding
-// (a UTF-16 file becomes UTF-8 with its mark) and gets CR LF line ends. Fails with
-// FileReadError or std::runtime_error when the file cannot be read or written, and with
+// (a UTF-16 file becomes UTF-8 with its mark; in the Windows code page a character it lacks is
+// written "?", as the system's writer does) and gets CR LF line ends. Two programs writing the
+// same file at once may lose one's change; the program writes its settings rarely and alone. Fails
+// with FileReadError or std::runtime_error when the file cannot be read or written, and with
 // std::invalid_argument for an empty section or key, a line break anywhere, a "]" in the
 // section, or an "=" or surrounding blanks in the key.
 void WritePrivateProfileString(const std::string& aPath, const std::string& aSection,

@@ -92,6 +92,10 @@ TEST(PrivateProfileTest, RefusesWhatCouldNotBeReadBackAndKeepsAFileItCannotRead)
     EXPECT_THROW(platform::WritePrivateProfileString(dir.file("folder.ini"), "Log", "k", "v"),
                  platform::FileReadError);
     EXPECT_TRUE(std::filesystem::is_directory(dir.file("folder.ini")));
+    std::filesystem::create_symlink(dir.file("nowhere.ini"), dir.file("dangling.ini"));
+    EXPECT_THROW(platform::WritePrivateProfileString(dir.file("dangling.ini"), "Log", "k", "v"),
+                 platform::FileReadError);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("dangling.ini")));
 }
 
 }  // namespace

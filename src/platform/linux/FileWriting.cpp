@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "platform/FileReading.h"
@@ -11,9 +12,17 @@
 namespace platform {
 namespace {
 
-bool Exists(const std::string& aPath) {
+// A link counts even when it leads nowhere: resolving it then fails, rather than the link
+// being replaced by a plain file.
+bool EntryExists(const std::string& aPath) {
     struct stat status {};
-    return ::stat(aPath.c_str(), &status) == 0;
+    return ::lstat(aPath.c_str(), &status) == 0;
+}
+
+struct stat StatusOfPath(const std::string& aPath) {
+    struct stat status {};
+    if (::stat(aPath.c_str(), &status) != 0) throw posix::SystemError(aPath, errno);
+    return status;
 }
 
 // What a plain creation would have given the file. The mask is read, not set and restored,
@@ -28,13 +37,12 @@ mode_t NewFileMode() {
 }  // namespace
 
 void ReplaceFileContents(const std::string& aPath, std::string_view aBytes) {
-    const bool existing = Exists(aPath);
+    const bool existing = EntryExists(aPath);
     const std::string target = existing ? posix::ResolvedPath(aPath) : aPath;
     posix::Replacement next(target);
     next.Write(aBytes);
     if (existing) {
-        const posix::Descriptor original = posix::OpenOrThrow(target, O_RDONLY);
-        next.TakeOwnerAndModeOf(posix::StatusOf(original.get(), target));
+        next.TakeOwnerAndModeOf(StatusOfPath(target));
     } else {
         next.UseMode(NewFileMode());
     }

@@ -182,12 +182,6 @@ std::string withValue(const std::string& path, const std::string& content,
     return joinLines(prefix, lines);
 }
 
-// The lock is taken on the folder, not on the table: every rewrite puts a new file in the
-// table's place, so a lock on the table would be held on a file already gone from the folder
-// while the next writer locks its successor. The folder outlives every rewrite, asks for no
-// lock file that could be left behind or belong to another user, and its descriptor is the
-// one whose fsync makes the rename last. Other files of the folder share the lock, which
-// only makes their rare writes wait for each other.
 std::string readTable(int fd, const std::string& path) {
     try {
         return posix::ReadAll(fd);
@@ -196,6 +190,12 @@ std::string readTable(int fd, const std::string& path) {
     }
 }
 
+// The lock is taken on the folder, not on the table: every rewrite puts a new file in the
+// table's place, so a lock on the table would be held on a file already gone from the folder
+// while the next writer locks its successor. The folder outlives every rewrite, asks for no
+// lock file that could be left behind or belong to another user, and its descriptor is the
+// one whose fsync makes the rename last. Other files of the folder share the lock, which
+// only makes their rare writes wait for each other.
 Descriptor lockedFolder(const std::string& folder) {
     Descriptor locked = OpenOrThrow(folder, O_RDONLY | O_DIRECTORY);
     while (::flock(locked.get(), LOCK_EX) != 0)
@@ -226,7 +226,7 @@ void WriteIniValue(const std::string& path, const std::string& section, const st
 bool CanWriteIniFile(const std::string& path) {
     try {
         const std::string file = posix::ResolvedPath(path);
-        const Descriptor writable = OpenOrThrow(file, O_WRONLY | O_APPEND);
+        const Descriptor writable = OpenOrThrow(file, O_WRONLY | O_APPEND | O_NONBLOCK);
         return ::faccessat(AT_FDCWD, posix::FolderOf(file).c_str(), W_OK | X_OK, AT_EACCESS) == 0;
     } catch (const std::runtime_error&) {
         return false;

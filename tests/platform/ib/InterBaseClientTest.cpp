@@ -140,6 +140,21 @@ TEST_F(InterBaseClientTest, ReadsTextWithoutCharacterSetInTheWindowsCodePage) {
     EXPECT_EQ(query.field("NOTE").asString(), "Noël");
     EXPECT_EQ(query.field("RAW").asString(), "A   ");  // bytes, whose blanks are data
     EXPECT_EQ(query.field("WIDE").asString(), "Gênes");
+    query.close();
+
+    // What was read can be looked up again, and is written back in the same code page.
+    query.setSql("SELECT ID FROM LEGACY WHERE CITY = :CITY");
+    query.setParam("CITY", "Créteil");
+    query.open();
+    EXPECT_EQ(query.recordCount(), 1u);
+    query.close();
+    query.setSql("UPDATE LEGACY SET CODE = :CODE WHERE ID = 1");
+    query.setParam("CODE", "€é");
+    query.execute();
+    query.setSql("SELECT OCTET_LENGTH(CODE), CODE FROM LEGACY");
+    query.open();
+    EXPECT_EQ(query.field(0).asInt64(), 8);  // CHAR(8) of single bytes
+    EXPECT_EQ(query.field(1).asString(), "€é");
 }
 
 TEST_F(InterBaseClientTest, ReadsColumnsByNameOrPositionInEveryType) {

@@ -6,6 +6,7 @@
 #include "platform/ib/firebird/FirebirdHandles.h"
 #include "platform/ib/firebird/FirebirdStatus.h"
 #include "platform/text/TextEncoding.h"
+#include "platform/text/Windows1252.h"
 
 namespace ib::firebird {
 namespace {
@@ -165,7 +166,18 @@ private:
             checkStatus(status);
         }
         fInputCount = fInput.described();
+        fInputInWindowsCodePage.clear();
+        for (short i = 0; i < fInputCount; ++i)
+            fInputInWindowsCodePage.push_back(isTextWithoutCharacterSet(fInput.var(i)));
         fInput.allocateBuffers();
+    }
+
+    // A parameter compared with or stored in a column without a character set gets its bytes
+    // untranslated, so it is sent in the code page such columns are read in.
+    static bool isTextWithoutCharacterSet(const XSQLVAR& v) {
+        const int type = v.sqltype & ~1;
+        return (type == SQL_TEXT || type == SQL_VARYING) &&
+               characterSet(v.sqlsubtype) == CharsetNone;
     }
 
     void readStatementType() {
@@ -198,11 +210,14 @@ private:
                 return;
             case ParamValue::Kind::Text:
                 if (p.text.size() > 32767) throw Error("Parameter text longer than 32767 bytes");
-                fInputTexts[std::size_t(index)] = p.text;
+                fInputTexts[std::size_t(index)] = fInputInWindowsCodePage[std::size_t(index)]
+                                                      ? platform::Utf8ToWindows1252(p.text)
+                                                      : p.text;
                 v.sqltype = SQL_TEXT | 1;
-                v.sqlsubtype = CharsetUtf8;
+                v.sqlsubtype =
+                    fInputInWindowsCodePage[std::size_t(index)] ? CharsetNone : CharsetUtf8;
                 v.sqlscale = 0;
-                v.sqllen = short(p.text.size());
+                v.sqllen = short(fInputTexts[std::size_t(index)].size());
                 v.sqldata = fInputTexts[std::size_t(index)].data();
                 return;
             case ParamValue::Kind::Int32:
@@ -323,6 +338,7 @@ private:
     SqlDescriptor fOutput{1};
     SqlDescriptor fInput{1};
     short fInputCount = 0;
+    std::vector<bool> fInputInWindowsCodePage;  // by parameter, as described at preparation
     int fType = 0;
     std::vector<ColumnInfo> fColumns;
     std::vector<std::string> fInputTexts;
