@@ -18,18 +18,7 @@ namespace {
 
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
-std::vector<std::string_view> SplitLines(std::string_view aText) {
-    std::vector<std::string_view> lines;
-    while (!aText.empty()) {
-        const std::size_t end = aText.find_first_of("\r\n");
-        lines.push_back(aText.substr(0, end));
-        if (end == std::string_view::npos) break;
-        aText.remove_prefix(end + 1);
-    }
-    return lines;
-}
-
-// Lines as the writer gives them back: CR LF, LF and CR each end one line.
+// CR LF, LF and CR each end one line, so the writer gives every line back as it was.
 std::vector<std::string> WholeLines(std::string_view aText) {
     std::vector<std::string> lines;
     while (!aText.empty()) {
@@ -146,7 +135,7 @@ std::string Encoded(const ProfileText& aText) {
 
 std::vector<ProfileSection> ParsePrivateProfile(std::string_view aText) {
     std::vector<ProfileSection> sections;
-    for (const std::string_view rawLine : SplitLines(aText)) {
+    for (const std::string& rawLine : WholeLines(aText)) {
         const std::string line = TrimBlanks(rawLine);
         if (line.empty() || line.starts_with(';')) continue;
         if (std::optional<std::string> name = SectionName(line)) {

@@ -41,12 +41,6 @@ void SyncOrThrow(int aFd, const std::string& aPath) {
     if (::fsync(aFd) != 0) throw SystemError(aPath, errno);
 }
 
-struct stat StatusOf(int aFd, const std::string& aPath) {
-    struct stat status {};
-    if (::fstat(aFd, &status) != 0) throw SystemError(aPath, errno);
-    return status;
-}
-
 std::string ResolvedPath(const std::string& aPath) {
     const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(aPath.c_str(), nullptr),
                                                                &std::free);
@@ -58,43 +52,6 @@ std::string FolderOf(const std::string& aAbsolutePath) {
     const std::size_t slash = aAbsolutePath.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : aAbsolutePath.substr(0, slash);
-}
-
-Replacement::Replacement(const std::string& aTarget)
-    : fTarget(aTarget), fPath(aTarget + ".XXXXXX"), fFile(::mkostemp(fPath.data(), O_CLOEXEC)) {
-    if (fFile.get() < 0) {
-        fPath.clear();
-        throw SystemError(fTarget, errno);
-    }
-}
-
-Replacement::~Replacement() {
-    if (!fPath.empty()) ::unlink(fPath.c_str());
-}
-
-void Replacement::Write(std::string_view aBytes) {
-    while (!aBytes.empty()) {
-        const ssize_t count = ::write(fFile.get(), aBytes.data(), aBytes.size());
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) throw SystemError(fTarget, errno);
-        aBytes.remove_prefix(std::size_t(count));
-    }
-}
-
-void Replacement::TakeOwnerAndModeOf(const struct stat& aOriginal) {
-    if (::geteuid() == 0 && ::fchown(fFile.get(), aOriginal.st_uid, aOriginal.st_gid) != 0)
-        throw SystemError(fTarget, errno);
-    UseMode(aOriginal.st_mode & 07777);
-}
-
-void Replacement::UseMode(mode_t aMode) {
-    if (::fchmod(fFile.get(), aMode) != 0) throw SystemError(fTarget, errno);
-}
-
-void Replacement::Commit() {
-    SyncOrThrow(fFile.get(), fTarget);
-    if (::rename(fPath.c_str(), fTarget.c_str()) != 0) throw SystemError(fTarget, errno);
-    fPath.clear();
 }
 
 }  // namespace platform::posix

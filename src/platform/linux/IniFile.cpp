@@ -2,18 +2,14 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <stdexcept>
 #include <system_error>
-#include <utility>
 
 #include "platform/FileReading.h"
+#include "platform/FileWriting.h"
 #include "platform/linux/FileDescriptors.h"
 
 namespace platform {
@@ -193,9 +189,8 @@ std::string readTable(int fd, const std::string& path) {
 // The lock is taken on the folder, not on the table: every rewrite puts a new file in the
 // table's place, so a lock on the table would be held on a file already gone from the folder
 // while the next writer locks its successor. The folder outlives every rewrite, asks for no
-// lock file that could be left behind or belong to another user, and its descriptor is the
-// one whose fsync makes the rename last. Other files of the folder share the lock, which
-// only makes their rare writes wait for each other.
+// lock file that could be left behind or belong to another user. Other files of the folder
+// share the lock, which only makes their rare writes wait for each other.
 Descriptor lockedFolder(const std::string& folder) {
     Descriptor locked = OpenOrThrow(folder, O_RDONLY | O_DIRECTORY);
     while (::flock(locked.get(), LOCK_EX) != 0)
@@ -209,18 +204,12 @@ void WriteIniValue(const std::string& path, const std::string& section, const st
                    const std::string& value) {
     checkEntry(key, value);
     const std::string table = posix::ResolvedPath(path);
-    const std::string folderPath = posix::FolderOf(table);
-    const Descriptor folder = lockedFolder(folderPath);
+    const Descriptor folder = lockedFolder(posix::FolderOf(table));
     // Opened for writing although only read: a table made read-only stays out of reach, as
     // it was when tables were rewritten in place.
     const Descriptor original = OpenOrThrow(table, O_RDWR);
-    const std::string content =
-        withValue(table, readTable(original.get(), table), section, key, value);
-    posix::Replacement next(table);
-    next.Write(content);
-    next.TakeOwnerAndModeOf(posix::StatusOf(original.get(), table));
-    next.Commit();
-    posix::SyncOrThrow(folder.get(), folderPath);
+    ReplaceFileContents(table,
+                        withValue(table, readTable(original.get(), table), section, key, value));
 }
 
 bool CanWriteIniFile(const std::string& path) {
