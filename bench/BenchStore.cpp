@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "FirebirdServer.h"
 #include "ProcessTiming.h"
+#include "platform/ib/InterBaseClient.h"
 
 namespace bench {
 namespace {
@@ -26,15 +28,25 @@ void makeFolderOfFirebird(const std::string& folder) {
         throw std::runtime_error("cannot give " + folder + " to user firebird");
 }
 
+// Stores built before the demo gained the tables of its rules file cannot serve the analysis.
+bool HoldsRuledTables(const std::string& path) {
+    if (!std::filesystem::exists(path)) return false;
+    auto connection = ib::firebirdClient().newConnection(testsupport::sysdbaParams(path));
+    ib::Query query(*connection);
+    query.setSql("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TICKETS'");
+    query.open();
+    return query.field(0).asInt32() == 1;
+}
+
 }  // namespace
 
 std::string benchStorePath(const std::string& demoStoreBinary) {
     const std::string shared = runCommandStore();
-    if (std::filesystem::exists(shared)) return shared;
+    if (HoldsRuledTables(shared)) return shared;
     const std::string own = std::string(OwnFolder) + "/demo.fdb";
-    if (!std::filesystem::exists(own)) {
+    if (!HoldsRuledTables(own)) {
         makeFolderOfFirebird(OwnFolder);
-        secondsToRun({demoStoreBinary, own});
+        secondsToRun({demoStoreBinary, own, "--force"});
     }
     return own;
 }

@@ -5,8 +5,9 @@
 
 namespace bench {
 
-// The store that scripts/run.sh built when there is one, else the bench's own, built on first
-// use in a folder of user firebird, which the server opens database files as.
+// The store that scripts/run.sh built when there is one with the tables of the demo's rules,
+// else the bench's own, built (again) when needed in a folder of user firebird, which the
+// server opens database files as.
 std::string benchStorePath(const std::string& demoStoreBinary);
 
 }  // namespace bench

@@ -5,10 +5,10 @@
 
 #include <fmt/format.h>
 
-#include <memory>
 #include <optional>
 
 #include "FirebirdServer.h"
+#include "StatementRecorder.h"
 #include "database/KeySlices.h"
 #include "database/uKivo.Types.h"
 #include "platform/ib/InterBaseClient.h"
@@ -16,38 +16,13 @@
 namespace bench {
 namespace {
 
-// Runs each statement as it is recorded, so later statements can use what it read.
-class Recorder {
-public:
-    explicit Recorder(const std::string& database)
-        : fConnection(ib::firebirdClient().newConnection(testsupport::sysdbaParams(database))),
-          fQuery(*fConnection) {}
-
-    void newAttachment() { fAttachments.emplace_back(); }
-
-    ib::Query& run(const std::string& sql) {
-        fQuery.close();
-        fQuery.setSql(sql);
-        fQuery.open();
-        fAttachments.back().push_back(sql);
-        return fQuery;
-    }
-
-    std::vector<AttachmentStatements> attachments() const { return fAttachments; }
-
-private:
-    std::unique_ptr<ib::Connection> fConnection;
-    ib::Query fQuery;
-    std::vector<AttachmentStatements> fAttachments;
-};
-
 struct OwnBase {
     std::int32_t ident = 0;
     std::int64_t generalId = 0;
     std::string plage;
 };
 
-OwnBase recordDossierReads(Recorder& recorder) {
+OwnBase recordDossierReads(StatementRecorder& recorder) {
     OwnBase own;
     recorder.newAttachment();
     recorder.run("SELECT * FROM GENVERSION ORDER BY VER_DATE DESC ROWS 1");
@@ -81,7 +56,7 @@ std::optional<IdBounds> boundsOf(const std::string& plage) {
 }
 
 // The generator check runs only on a readable range, on its low 32 bits.
-void recordKeyCheck(Recorder& recorder, const OwnBase& own) {
+void recordKeyCheck(StatementRecorder& recorder, const OwnBase& own) {
     const std::optional<IdBounds> bounds = boundsOf(own.plage);
     if (!bounds) return;
     const auto current = static_cast<std::int32_t>(static_cast<std::uint32_t>(own.generalId));
@@ -93,7 +68,7 @@ void narrowFromMaximum(const ib::Query& query, std::int32_t& value) {
     if (!query.isEmpty() && !query.field(0).isNull()) value = query.field(0).asInt32();
 }
 
-void recordLastMovement(Recorder& recorder, const std::string& basIdent) {
+void recordLastMovement(StatementRecorder& recorder, const std::string& basIdent) {
     recorder.newAttachment();
     const std::optional<IdBounds> range =
         boundsOf(recorder
@@ -134,7 +109,7 @@ std::string quoted(const std::string& text) {
 }  // namespace
 
 std::vector<AttachmentStatements> refreshStatements(const std::string& database) {
-    Recorder recorder(database);
+    StatementRecorder recorder(database);
     const OwnBase own = recordDossierReads(recorder);
     recorder.newAttachment();
     recorder.run("SELECT NODE_ID FROM SYM_NODE_IDENTITY ");

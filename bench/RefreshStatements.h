@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace bench {
+#include "StatementRecorder.h"
 
-using AttachmentStatements = std::vector<std::string>;
+namespace bench {
 
 // Runs the reads on the store to learn the values the refresh binds (its identity, its
 // ranges, the slices in use), as the refresh does.

@@ -1,10 +1,12 @@
-// orvanta-bench: the panel refresh of `orvanta --report` against isql running the same
+// orvanta-bench: the panel refresh of `orvanta --report`, and the generator analysis of
+// `orvanta --analyse` for the demo store's own base, each against isql running the same
 // statements over as many attachments, measured side by side in one run.
 //
 //   orvanta-bench [--runs N]
 //
 // Build it without sanitizers (RelWithDebInfo); it needs the Firebird server of the project,
-// isql-fb (or the program named by ORVANTA_ISQL), and root to create its demo store.
+// isql-fb (or the program named by ORVANTA_ISQL), and root to create its demo store. The
+// analysis reads the demo's rules file from a server of its own on 127.0.0.1.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -17,16 +19,21 @@
 #include <string>
 #include <vector>
 
+#include "AnalysisStatements.h"
 #include "BenchStore.h"
 #include "Exchanges.h"
 #include "ProcessTiming.h"
+#include "LocalHttpServer.h"
 #include "RefreshStatements.h"
+#include "platform/FileReading.h"
 
 namespace {
 
 using namespace bench;
 
 constexpr int DefaultRuns = 7;
+// The base that owns the demo store, whose ids the demo's rules describe.
+constexpr const char* DemoOwnIdent = "1";
 
 int runsFromArguments(int argc, char* argv[]) {
     if (argc == 1) return DefaultRuns;
@@ -87,17 +94,43 @@ void printTimings(const Timings& timings, int runs) {
     fmt::print("ratio           {:.2f} (orvanta/isql)\n", orvanta / isql);
 }
 
-int run(int runs) {
-    const std::string store = benchStorePath(DEMO_STORE_BINARY);
-    const std::vector<AttachmentStatements> attachments = refreshStatements(store);
+// The command against isql running the statements of its attachments.
+void compare(const std::string& title, const std::string& store,
+             const std::vector<AttachmentStatements>& attachments,
+             const std::vector<std::string>& command, int runs) {
     const std::string script = writeScript(isqlScript(store, attachments));
-    fmt::print("store           {}\n", store);
+    fmt::print("\n{}\n", title);
     fmt::print("statements      {} over {} attachments, isql script {}\n",
                statementCount(attachments), attachments.size(), script);
+    printTimings(measureSideBySide(command, {isqlProgram(), "-q", "-b", "-i", script}, runs),
+                 runs);
+}
+
+// The analysis runs after the panel refresh that choosing the database makes.
+std::vector<AttachmentStatements> refreshAndAnalysisStatements(const std::string& store,
+                                                               const std::string& rulesFile) {
+    std::vector<AttachmentStatements> attachments = refreshStatements(store);
+    const std::vector<AttachmentStatements> analysis =
+        analysisStatements(store, DemoOwnIdent, platform::PrivateProfile::Load(rulesFile));
+    attachments.insert(attachments.end(), analysis.begin(), analysis.end());
+    return attachments;
+}
+
+int run(int runs) {
+    const std::string store = benchStorePath(DEMO_STORE_BINARY);
+    fmt::print("store           {}\n", store);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const Timings timings = measureSideBySide({ORVANTA_EXECUTABLE, "--report", store},
-                                              {isqlProgram(), "-q", "-b", "-i", script}, runs);
-    printTimings(timings, runs);
+    compare("Panel refresh (orvanta --report)", store, refreshStatements(store),
+            {ORVANTA_EXECUTABLE, "--report", store}, runs);
+
+    testsupport::LocalHttpServer rulesHost;
+    rulesHost.Serve("/maj/TESSARO/recupbase.ini", platform::ReadWholeFile(DEMO_RULES_FILE));
+    setenv("ORVANTA_RULES_URL", rulesHost.Url().c_str(), 1);
+    compare(fmt::format("Generator analysis (orvanta --analyse, base {})", DemoOwnIdent), store,
+            refreshAndAnalysisStatements(store, DEMO_RULES_FILE),
+            {ORVANTA_EXECUTABLE, "--analyse", store, DemoOwnIdent}, runs);
+
+    fmt::print("\n");
     printExchangeTimes(store, std::cout);
     return 0;
 }

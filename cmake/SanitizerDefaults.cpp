@@ -12,11 +12,13 @@ const char* __lsan_default_options() {
 
 // The Firebird client library keeps its SRP and wire-crypt state (big numbers of libtommath)
 // in process-wide caches that it never frees; GLib keeps per-thread main contexts for Qt's
-// event loop. None of our objects are involved.
+// event loop; OpenSSL, started by the HTTP libraries, keeps its per-thread error state. None
+// of our objects are involved.
 const char* __lsan_default_suppressions() {
     return "leak:libfbclient.so\n"
            "leak:libtommath.so\n"
-           "leak:libglib-2.0.so\n";
+           "leak:libglib-2.0.so\n"
+           "leak:libcrypto.so\n";
 }
 
 const char* __ubsan_default_options() {

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Runs Orvanta on a demo store: set-up, build, the demo store and its replication installation
-# (made once, reused afterwards), then the window. Without a display the window is drawn
-# offscreen: its picture is saved and its state printed. Stops the Firebird server at the end
-# only if this run started it.
+# (made once, reused afterwards), a local rules host for "Show GENERATORS", then the window.
+# Without a display the window is drawn offscreen: its picture is saved and its state printed,
+# followed by the generator analysis of the store's own base. Stops the rules host, and the
+# Firebird server if this run started it, at the end.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${ORVANTA_RUN_BUILD_DIR:-$root/build/run}
 demo_dir=${ORVANTA_DEMO_DIR:-/var/lib/orvanta-demo}
 store_root=$demo_dir/Tessaro
 demo=$store_root/Data/demo.fdb
+# Raised whenever the demo store gains content; an older demo store is built again.
+demo_format=2
 
 source "$root/scripts/server-guard.sh"
 guard_server "$root"
@@ -19,14 +22,22 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=O
 cmake --build "$build" -j2
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo -n); fi
-if [ ! -f "$demo" ]; then
+if [ ! -f "$demo" ] || [ "$(cat "$demo.format" 2>/dev/null)" != "$demo_format" ]; then
     # The server opens the database as user firebird, so the folder must be theirs.
     "${sudo[@]}" install -d -o firebird -g firebird -m 0775 "$(dirname "$demo")"
-    "$build/tools/demo_store/orvanta-demo-store" "$demo"
+    "$build/tools/demo_store/orvanta-demo-store" "$demo" --force
+    echo "$demo_format" | "${sudo[@]}" tee "$demo.format" >/dev/null
 fi
 # The demo store's own replication service, its files and registry value.
 "${sudo[@]}" "$root/scripts/demo-install.sh" "$store_root" "$demo_dir/system" "$demo" s_lyon magasin
 export ORVANTA_SYSTEM_DIR=${ORVANTA_SYSTEM_DIR:-$demo_dir/system}
+
+# The maker's rules host, played by a local server over the demo's rules file.
+exec {rules_port}< <(exec "$build/tools/demo_http/orvanta-demo-http" "$root/resources/demo")
+rules_server=$!
+on_exit "kill $rules_server"
+read -r port <&"$rules_port"
+export ORVANTA_RULES_URL=${ORVANTA_RULES_URL:-http://127.0.0.1:$port}
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     "$build/src/orvanta" --database "$demo"
@@ -35,4 +46,6 @@ else
     "$build/src/orvanta" --report "$demo" --screenshot "$picture"
     echo
     echo "No display here: the window was drawn offscreen. Its picture is $picture"
+    echo "The generator analysis of the store's own base:"
+    "$build/src/orvanta" --analyse "$demo" 1
 fi

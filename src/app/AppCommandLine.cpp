@@ -1,5 +1,6 @@
 #include "app/AppCommandLine.h"
 
+#include <charconv>
 #include <utility>
 
 #include "platform/Paths.h"
@@ -12,6 +13,15 @@ std::string valueAfter(const std::vector<std::string>& aArguments, std::size_t& 
     if (aIndex + 1 >= aArguments.size() || aArguments[aIndex + 1].empty())
         throw AppUsageError(option + " needs a value");
     return aArguments[++aIndex];
+}
+
+int identAfter(const std::vector<std::string>& aArguments, std::size_t& aIndex) {
+    const std::string text = valueAfter(aArguments, aIndex);
+    int ident = -1;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), ident);
+    if (error != std::errc() || end != text.data() + text.size() || ident < 0)
+        throw AppUsageError("the base ident of --analyse is a whole number: " + text);
+    return ident;
 }
 
 const std::pair<const char*, AppAction> ActionOptions[] = {
@@ -27,12 +37,16 @@ std::optional<AppAction> actionNamed(const std::string& aArgument) {
 }
 
 void checkCombinations(const AppOptions& aOptions) {
-    if (aOptions.database && aOptions.report)
-        throw AppUsageError("--database and --report cannot be used together");
+    const int commands = int(aOptions.database.has_value()) + int(aOptions.report.has_value()) +
+                         int(aOptions.analyse.has_value());
+    if (commands > 1)
+        throw AppUsageError("--database, --report and --analyse cannot be used together");
+    if (aOptions.action && aOptions.analyse)
+        throw AppUsageError("--analyse goes without --grant, --clean and --clean-dirs");
     if (aOptions.action && (aOptions.database || aOptions.report))
         throw AppUsageError("--grant, --clean and --clean-dirs go without --database and --report");
-    if (aOptions.screenshot && !aOptions.database && !aOptions.report && !aOptions.action)
-        throw AppUsageError("--screenshot goes with --database, --report or an action");
+    if (aOptions.screenshot && commands == 0 && !aOptions.action)
+        throw AppUsageError("--screenshot goes with --database, --report, --analyse or an action");
     if (aOptions.yes && aOptions.action != AppAction::Clean &&
         aOptions.action != AppAction::CleanDirs)
         throw AppUsageError("--yes goes with --clean or --clean-dirs");
@@ -48,6 +62,9 @@ AppOptions ParseAppCommandLine(const std::vector<std::string>& aArguments) {
             options.database = valueAfter(aArguments, i);
         } else if (argument == "--report") {
             options.report = valueAfter(aArguments, i);
+        } else if (argument == "--analyse") {
+            options.analyse = valueAfter(aArguments, i);
+            options.analyseIdent = identAfter(aArguments, i);
         } else if (argument == "--screenshot") {
             options.screenshot = valueAfter(aArguments, i);
         } else if (const std::optional<AppAction> action = actionNamed(argument)) {
@@ -70,6 +87,7 @@ AppOptions ParseAppCommandLine(const std::vector<std::string>& aArguments) {
 
 std::string AppUsage() {
     return "usage: orvanta [--database PATH | --report PATH] [--screenshot FILE]\n"
+           "       orvanta --analyse PATH IDENT [--screenshot FILE]\n"
            "       orvanta --version\n"
            "       orvanta (--grant PATH | --clean PATH | --clean-dirs PATH) [--yes]\n"
            "               [--screenshot FILE]\n"
@@ -77,6 +95,11 @@ std::string AppUsage() {
            "  --database PATH    start as usual, then choose PATH as if picked in the dialog\n"
            "  --report PATH      without showing the window, choose PATH, print the window's\n"
            "                     state as one JSON object on standard output and exit\n"
+           "  --analyse PATH IDENT\n"
+           "                     as --report, then run \"Show GENERATORS\" for the base IDENT\n"
+           "                     and print the report once the analysis has ended. Exit\n"
+           "                     status 3 when no base of the choice has that ident. The\n"
+           "                     rules come from $ORVANTA_RULES_URL/maj/TESSARO/recupbase.ini.\n"
            "  --grant PATH       as --report, then run the GRANT button\n"
            "  --clean PATH       as --report, then run the cleanup of the replication tables\n"
            "                     and wait for its end\n"

@@ -15,6 +15,8 @@ struct AppOptions {
     std::optional<std::string> screenshot;  // --screenshot FILE: save the window as PNG
     std::optional<AppAction> action;        // --grant, --clean, --clean-dirs PATH
     std::optional<std::string> actionPath;  // the database those choose first
+    std::optional<std::string> analyse;     // --analyse PATH IDENT: the generator analysis
+    int analyseIdent = -1;                  // of the base IDENT, printed as --report does
     bool yes = false;                       // --yes: answer the confirmation with yes
     bool help = false;
     bool version = false;  // --version: the program's name and file version

@@ -17,6 +17,9 @@ public:
     platform::DialogResult messageBox(const platform::MessageBoxRequest& request) override;
     std::optional<std::string> inputBox(const platform::InputBoxRequest& request) override;
     std::optional<std::string> openFile() override { return {}; }
+    std::optional<std::string> chooseGeneratorRange(const std::vector<std::string>&) override {
+        return {};
+    }
     void showError(const std::string&) override {}
 
 private:

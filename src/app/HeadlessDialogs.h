@@ -9,5 +9,8 @@ public:
     platform::DialogResult messageBox(const platform::MessageBoxRequest& request) override;
     std::optional<std::string> inputBox(const platform::InputBoxRequest&) override { return {}; }
     std::optional<std::string> openFile() override { return {}; }
+    std::optional<std::string> chooseGeneratorRange(const std::vector<std::string>&) override {
+        return {};
+    }
     void showError(const std::string&) override {}
 };

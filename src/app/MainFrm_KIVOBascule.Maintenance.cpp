@@ -73,6 +73,7 @@ bool TForm22::BCleanClick() {
     if (!CheckActionPassword("Suppression des TABLES SYMDS ?")) return false;
     if (!AskConfirmation("Suppression des tables SYMDS ? ")) return false;
     DisableActions();
+    fCleanupRunning = true;
     AddJournalLine("Lancement Suppression des TABLES SYMDS");
     FThreadCleanKIVO = new TThreadCleanKIVO(
         Field("edtDATABASEFILE")->text().toStdString(),
@@ -84,6 +85,7 @@ bool TForm22::BCleanClick() {
 }
 
 void TForm22::CallBackClean(platform::WorkerThread& aWorker) {
+    fCleanupRunning = false;
     const std::string& failure = static_cast<TThreadCleanKIVO&>(aWorker).ErrorMessage();
     if (!failure.empty()) AddJournalLine("ERREUR : " + failure);
     // A refresh that fails ends here, in the error box, and leaves the buttons off.

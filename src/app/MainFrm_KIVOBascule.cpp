@@ -211,7 +211,7 @@ void TForm22::ConnectMaintenanceButtons() {
     const std::pair<const char*, bool (TForm22::*)()> actions[] = {
         {"BClean", &TForm22::BCleanClick},       {"BCleanDirs", &TForm22::BCleanDirsClick},
         {"BGrant", &TForm22::BGrantClick},       {"BOpenIBCONSOLE", &TForm22::BOpenIBCONSOLEClick},
-        {"BSTOPKIVO", &TForm22::BSTOPKIVOClick},
+        {"BSTOPKIVO", &TForm22::BSTOPKIVOClick}, {"BShowGENERATORS", &TForm22::BShowGENERATORSClick},
     };
     for (const auto& [name, action] : actions)
         connect(Button(name), &QPushButton::clicked, this,

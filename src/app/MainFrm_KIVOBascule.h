@@ -21,6 +21,7 @@ class QPushButton;
 class QTabWidget;
 class QGroupBox;
 class TThreadCleanKIVO;
+class TThreadRecupGENERATEUR;
 
 class TForm22 : public QWidget {
     Q_OBJECT
@@ -54,6 +55,12 @@ public:
     bool BOpenIBCONSOLEClick();
     bool BSTOPKIVOClick();
 
+    // The generator analysis: the base chosen in the range dialog is analysed by a worker that
+    // leaves the buttons as they are. True when a worker started.
+    bool BShowGENERATORSClick();
+    int ShowChoixGenerateur(const std::vector<std::string>& aBases);
+    void CallBackGEN(platform::WorkerThread& aWorker);
+
     // The top-level handler: a failure escaping `aAction` goes to the error box and the window
     // stays as the action left it.
     void RunGuarded(const std::function<void()>& aAction);
@@ -86,6 +93,8 @@ private:
     const platform::PlatformServices fPlatform;
     QtUiDispatcher fUiDispatcher;
     TThreadCleanKIVO* FThreadCleanKIVO = nullptr;  // frees itself; never used after its start
+    bool fCleanupRunning = false;                   // from a cleanup's start to its completion
+    TThreadRecupGENERATEUR* FRecupGENERATEUR = nullptr;  // likewise
     std::vector<std::string> FBases;
     std::vector<std::string> fJournal;
     std::optional<std::string> fFirstFailure;

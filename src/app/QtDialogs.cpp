@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <vector>
 
+#include "app/ChoixGenerateurFrm.h"
+
 using platform::DialogButtons;
 using platform::DialogIcon;
 using platform::DialogResult;
@@ -104,4 +106,9 @@ std::optional<std::string> QtDialogs::openFile() {
 
 void QtDialogs::showError(const std::string& message) {
     QMessageBox::critical(fOwner, QString(), QString::fromStdString(message));
+}
+
+std::optional<std::string> QtDialogs::chooseGeneratorRange(
+    const std::vector<std::string>& aEntries) {
+    return ShowRangeChoiceDialog(fOwner, aEntries);
 }

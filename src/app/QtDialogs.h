@@ -13,6 +13,8 @@ public:
     platform::DialogResult messageBox(const platform::MessageBoxRequest& request) override;
     std::optional<std::string> inputBox(const platform::InputBoxRequest& request) override;
     std::optional<std::string> openFile() override;
+    std::optional<std::string> chooseGeneratorRange(
+        const std::vector<std::string>& aEntries) override;
     void showError(const std::string& message) override;
 
 private:

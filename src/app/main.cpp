@@ -3,8 +3,10 @@
 
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <iostream>
 
+#include "app/AnalyseDialogs.h"
 #include "app/AppCommandLine.h"
 #include "app/CommandLineDialogs.h"
 #include "app/HeadlessDialogs.h"
@@ -18,6 +20,7 @@
 #include "app/WindowReport.h"
 #include "database/uDataMod.h"
 #include "passwords/uPasswordManager.h"
+#include "platform/HttpTransport.h"
 #include "platform/LocaleSettings.h"
 #include "platform/WorkerThread.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -65,8 +68,10 @@ int RunReport(TForm22& window, const AppOptions& options, TerminationRequests& t
 // Who answers the window's questions: the user, nobody, or the command line.
 platform::Dialogs& DialogsFor(const AppOptions& options, QtDialogs& windowDialogs,
                               HeadlessDialogs& headlessDialogs,
-                              CommandLineDialogs& commandLineDialogs) {
+                              CommandLineDialogs& commandLineDialogs,
+                              AnalyseDialogs& analyseDialogs) {
     if (options.action) return commandLineDialogs;
+    if (options.analyse) return analyseDialogs;
     if (options.report) return headlessDialogs;
     return windowDialogs;
 }
@@ -89,16 +94,27 @@ constexpr int ActionRefused = 3;
 // A termination request ends the command after the step in progress: a request that came
 // during the choice leaves the action unrun; one during the action lets it, its worker and its
 // completion finish. The report is printed either way.
-int RunAction(TForm22& window, const AppOptions& options, TerminationRequests& termination) {
-    window.RunGuarded([&] { window.ChooseDatabase(*options.actionPath); });
+int RunButtonCommand(TForm22& window, const AppOptions& options,
+                     TerminationRequests& termination, const std::string& path,
+                     const std::function<bool()>& pressButton) {
+    window.RunGuarded([&] { window.ChooseDatabase(path); });
     bool ran = false;
-    if (!termination.Collect())
-        window.RunGuarded([&] { ran = RunWindowAction(window, *options.action); });
+    if (!termination.Collect()) window.RunGuarded([&] { ran = pressButton(); });
     // The report must show what the worker and its completion handler journaled.
     platform::WaitForAllWorkers(
         [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); });
     PrintReport(window, options);
     return CommandExitStatus(termination, ran ? 0 : ActionRefused);
+}
+
+int RunAction(TForm22& window, const AppOptions& options, TerminationRequests& termination) {
+    return RunButtonCommand(window, options, termination, *options.actionPath,
+                            [&] { return RunWindowAction(window, *options.action); });
+}
+
+int RunAnalyse(TForm22& window, const AppOptions& options, TerminationRequests& termination) {
+    return RunButtonCommand(window, options, termination, *options.analyse,
+                            [&] { return window.BShowGENERATORSClick(); });
 }
 
 // The window listens from its first event on, so a request never skips the database given on
@@ -138,6 +154,7 @@ int EndCommand(int aStatus) {
 
 int main(int argc, char* argv[]) {
     SetUpProcessSignals();  // before Qt or the database client library starts a thread
+    platform::StartHttpTransport();  // once, before any thread can download
     AppOptions options;
     try {
         options = ParseAppCommandLine({argv + 1, argv + argc});
@@ -169,14 +186,16 @@ int main(int argc, char* argv[]) {
     InterruptibleInput standardInputLines(STDIN_FILENO, termination.Descriptor());
     std::istream standardInput(&standardInputLines);
     CommandLineDialogs commandLineDialogs(standardInput, options.yes);
-    const platform::PlatformServices services =
-        machine.Services(DialogsFor(options, windowDialogs, headlessDialogs, commandLineDialogs),
-                         platform::SystemClock());
+    AnalyseDialogs analyseDialogs(options.analyseIdent);
+    const platform::PlatformServices services = machine.Services(
+        DialogsFor(options, windowDialogs, headlessDialogs, commandLineDialogs, analyseDialogs),
+        platform::SystemClock());
     TForm22 window(dataMod, services);
     windowDialogs.setOwner(&window);
     application.setFailureHandler(
         [&window](const std::string& message) { window.ReportFailure(message); });
     if (options.action) return EndCommand(RunAction(window, options, termination));
+    if (options.analyse) return EndCommand(RunAnalyse(window, options, termination));
     if (options.report) return EndCommand(RunReport(window, options, termination));
     return RunWindow(application, window, options, termination);
 }

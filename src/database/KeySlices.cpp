@@ -9,7 +9,7 @@ std::vector<Slice> MakeSlices(std::int64_t aFirst, std::int64_t aLast) {
     return slices;
 }
 
-void ProbeSlices(ib::Query& aQuery, std::string_view aProbeSql, std::vector<Slice>& aSlices) {
+void ProbeSlices(ib::Query& aQuery, std::string_view aProbeSql, std::span<Slice> aSlices) {
     aQuery.close();
     aQuery.setSqlLines({aProbeSql});
     aQuery.prepare();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,7 +20,7 @@ std::vector<Slice> MakeSlices(std::int64_t aFirst, std::int64_t aLast);
 
 // Runs aProbeSql (one row at most, parameters A and B for the bounds), prepared once, for
 // every slice in order, and records the first column of the row found.
-void ProbeSlices(ib::Query& aQuery, std::string_view aProbeSql, std::vector<Slice>& aSlices);
+void ProbeSlices(ib::Query& aQuery, std::string_view aProbeSql, std::span<Slice> aSlices);
 
 // The last slice that holds an id, or the first slice when none does; aSlices is not empty.
 const Slice& LastSliceInUse(const std::vector<Slice>& aSlices);

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -50,6 +51,10 @@ public:
     virtual std::optional<std::string> inputBox(const InputBoxRequest& request) = 0;
     // The path picked or typed, or none when cancelled; no filter, title or initial folder.
     virtual std::optional<std::string> openFile() = 0;
+    // The base line picked among aEntries in the generator-range choice, or none when
+    // cancelled. The list shows them sorted without regard to letter case.
+    virtual std::optional<std::string> chooseGeneratorRange(
+        const std::vector<std::string>& aEntries) = 0;
     // The top-level error box: the message of a failure that escaped an action.
     virtual void showError(const std::string& message) = 0;
 };

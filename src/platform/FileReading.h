@@ -23,6 +23,10 @@ private:
 // reports it.
 std::string ReadWholeFile(const std::string& aPath);
 
+// The same for a file that must not be a link (a link fails): a file in a folder that others
+// can reach must be the one the program wrote, not one a link points to.
+std::string ReadWholeFileWithoutLinks(const std::string& aPath);
+
 // The same, or none when the file cannot be read, for callers to whom a missing file is
 // an answer.
 std::optional<std::string> ReadWholeFileIfReadable(const std::string& aPath);

@@ -163,15 +163,26 @@ PrivateProfile PrivateProfile::Load(const std::string& aPath) {
 PrivateProfile::PrivateProfile(std::vector<ProfileSection> aSections)
     : fSections(std::move(aSections)) {}
 
+const ProfileSection* PrivateProfile::Section(const std::string& aSection) const {
+    for (const ProfileSection& section : fSections)
+        if (SameTextIgnoringCase(section.name, aSection)) return &section;
+    return nullptr;
+}
+
 const std::string* PrivateProfile::Value(const std::string& aSection,
                                          const std::string& aKey) const {
-    for (const ProfileSection& section : fSections) {
-        if (!SameTextIgnoringCase(section.name, aSection)) continue;
-        for (const ProfileEntry& entry : section.entries)
-            if (SameTextIgnoringCase(entry.name, aKey)) return &entry.value;
-        return nullptr;
-    }
+    const ProfileSection* section = Section(aSection);
+    if (!section) return nullptr;
+    for (const ProfileEntry& entry : section->entries)
+        if (SameTextIgnoringCase(entry.name, aKey)) return &entry.value;
     return nullptr;
+}
+
+std::vector<std::string> PrivateProfile::KeyNames(const std::string& aSection) const {
+    std::vector<std::string> names;
+    if (const ProfileSection* section = Section(aSection))
+        for (const ProfileEntry& entry : section->entries) names.push_back(entry.name);
+    return names;
 }
 
 std::string PrivateProfile::ReadString(const std::string& aSection, const std::string& aKey,

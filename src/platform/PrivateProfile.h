@@ -48,8 +48,11 @@ public:
                              std::int32_t aDefault) const;
     // An integer: 0 is false, any other number true.
     bool ReadBool(const std::string& aSection, const std::string& aKey, bool aDefault) const;
+    // The key names of the section that lookups of aSection read, in file order.
+    std::vector<std::string> KeyNames(const std::string& aSection) const;
 
 private:
+    const ProfileSection* Section(const std::string& aSection) const;
     const std::string* Value(const std::string& aSection, const std::string& aKey) const;
 
     std::vector<ProfileSection> fSections;

@@ -11,6 +11,7 @@
 
 #include "FirebirdServer.h"
 #include "KivoInstallation.h"
+#include "LocalHttpServer.h"
 #include "StoreDatabase.h"
 #include "TempDir.h"
 #include "TestFiles.h"
@@ -257,8 +258,33 @@ TEST_F(ActionCommandTest, RefusedCleanupsLeaveTheReplicationTables) {
 TEST_F(ActionCommandTest, BadArgumentsEndWithStatusOne) {
     for (const char* arguments :
          {"--clean", "--grant a.fdb --yes", "--grant a.fdb --report a.fdb",
-          "--grant a.fdb --clean a.fdb", "--yes", "--clean-dirs a.fdb --database a.fdb"})
+          "--grant a.fdb --clean a.fdb", "--yes", "--clean-dirs a.fdb --database a.fdb",
+          "--analyse a.fdb", "--analyse a.fdb x", "--analyse a.fdb -1", "--analyse a.fdb 1 --yes",
+          "--analyse a.fdb 1 --report a.fdb", "--analyse a.fdb 1 --grant a.fdb"})
         EXPECT_EQ(run(arguments).exitCode, 1) << arguments;
+}
+
+TEST_F(ActionCommandTest, AnalyseRunsTheGeneratorAnalysisOfTheBaseAsked) {
+    testsupport::StoreDatabase db = createStore("store.fdb");
+    testsupport::LocalHttpServer rulesHost;
+    rulesHost.Serve("/maj/TESSARO/recupbase.ini", "[GENERAL_ID]\r\nDef=6\r\n");
+    const std::string settings =
+        "ORVANTA_RULES_URL=" + rulesHost.Url() + " TMPDIR=" + dir.path();
+
+    const RunResult analysed = run("--analyse " + db.path() + " 1", {}, settings);
+    EXPECT_EQ(analysed.exitCode, 0);
+    const std::vector<std::string> lines = messages(analysed.report);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(),
+              " Générateurs : "
+              R"({"BAS_IDENT":"1","BAS_SENDER":"SERVEUR_LYON","BAS_PLAGE":"150-152",)"
+              R"("generateurs":{"GENERAL_ID":150000000,"AGR_ID":0}})");
+    EXPECT_EQ(lines.end()[-3], "Fin");
+    EXPECT_EQ(analysed.report["buttons"]["BShowGENERATORS"]["enabled"], true);
+
+    const RunResult unknown = run("--analyse " + db.path() + " 42", {}, settings);
+    EXPECT_EQ(unknown.exitCode, Refused);
+    EXPECT_THAT(messages(unknown.report), testing::Not(testing::Contains("Start")));
 }
 
 }  // namespace

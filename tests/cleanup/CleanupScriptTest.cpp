@@ -448,7 +448,7 @@ std::vector<BlockRun> RunScript(const std::string& databasePath) {
     return runs;
 }
 
-using Contents = cleanuptest::StoreContents;
+using Contents = testsupport::StoreContents;
 
 class CleanupScriptRunTest : public testing::Test {
 protected:
@@ -471,10 +471,10 @@ protected:
         db.addKey({160000001, 1, 1, "2024-05-02 09:00:00", "", "", true});
     }
 
-    std::int64_t count(const std::string& sql) { return cleanuptest::ScalarOf(path, sql); }
+    std::int64_t count(const std::string& sql) { return testsupport::ScalarOf(path, sql); }
 
     std::int64_t userObjects(const std::string& table, const std::string& condition) {
-        return cleanuptest::UserObjectCount(path, table, condition);
+        return testsupport::UserObjectCount(path, table, condition);
     }
 
     std::int64_t engineTables() {
@@ -493,7 +493,7 @@ protected:
                      type + "' AND TRIM(RDB$RELATION_NAME) LIKE '" + tablePattern + "'");
     }
 
-    Contents storeContents() { return cleanuptest::StoreContentsOf(path); }
+    Contents storeContents() { return testsupport::StoreContentsOf(path); }
 
     testsupport::TempDir dir;
     const std::string path = dir.file("store.fdb");

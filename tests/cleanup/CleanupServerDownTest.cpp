@@ -20,8 +20,8 @@ TEST(CleanupServerDownTest, AServerStoppedMidwayEndsTheRunWithJournaledErrors) {
     const std::string path = dir.file("store.fdb");
     testsupport::StoreDatabase::create(path).addReplicationObjects("s_lyon");
 
-    cleanuptest::QueueDispatcher dispatcher;
-    cleanuptest::RecordingClock clock;
+    testsupport::QueueDispatcher dispatcher;
+    testsupport::RecordingClock clock;
     TDataMod dataMod;
     std::vector<std::string> journal;
     std::string errorMessage;

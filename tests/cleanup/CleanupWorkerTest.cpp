@@ -30,8 +30,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using cleanuptest::QueueDispatcher;
-using cleanuptest::RecordingClock;
+using testsupport::QueueDispatcher;
+using testsupport::RecordingClock;
 using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::StartsWith;
@@ -85,13 +85,13 @@ protected:
         return outcome;
     }
 
-    std::int64_t count(const std::string& sql) { return cleanuptest::ScalarOf(path, sql); }
+    std::int64_t count(const std::string& sql) { return testsupport::ScalarOf(path, sql); }
 
     std::int64_t userObjects(const std::string& table, const std::string& condition) {
-        return cleanuptest::UserObjectCount(path, table, condition);
+        return testsupport::UserObjectCount(path, table, condition);
     }
 
-    cleanuptest::StoreContents storeContents() { return cleanuptest::StoreContentsOf(path); }
+    testsupport::StoreContents storeContents() { return testsupport::StoreContentsOf(path); }
 
     // The builder's attachment goes before the run, as the engine's own is stopped before a
     // cleanup: it would keep the objects it used busy.

@@ -5,7 +5,7 @@
 #include "FirebirdServer.h"
 #include "platform/ib/InterBaseClient.h"
 
-namespace cleanuptest {
+namespace testsupport {
 namespace {
 
 std::unique_ptr<ib::Connection> Connect(const std::string& aDatabase) {
@@ -58,4 +58,4 @@ StoreContents StoreContentsOf(const std::string& aDatabase) {
     return contents;
 }
 
-}  // namespace cleanuptest
+}  // namespace testsupport

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace cleanuptest {
+namespace testsupport {
 
 // Every row of every table outside the replication engine's, as text, by table.
 using StoreContents = std::map<std::string, std::vector<std::string>>;
@@ -21,4 +21,4 @@ std::int64_t UserObjectCount(const std::string& aDatabase, const std::string& aS
 
 StoreContents StoreContentsOf(const std::string& aDatabase);
 
-}  // namespace cleanuptest
+}  // namespace testsupport

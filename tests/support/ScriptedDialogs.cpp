@@ -28,4 +28,10 @@ std::optional<std::string> ScriptedDialogs::openFile() {
     return takeFront(fileAnswers, std::optional<std::string>());
 }
 
+std::optional<std::string> ScriptedDialogs::chooseGeneratorRange(
+    const std::vector<std::string>& aEntries) {
+    rangeRequests.push_back(aEntries);
+    return takeFront(rangeAnswers, std::optional<std::string>());
+}
+
 }  // namespace testsupport

@@ -4,6 +4,15 @@ namespace testsupport {
 
 // Column types follow what the store's queries imply: BAS_IDENT and PAR_STRING are texts
 // (compared with '' and read as text), ids and versions are 32-bit integers.
+//
+// The text functions that the store database provides and the id estimates call, counted in
+// characters:
+//   F_MID(S, START, N)         the N characters of S from the 0-based position START; empty
+//                              when N < 1
+//   F_BIGSTRINGLENGTH(S)       the number of characters of S
+//   SUBSTR(S, M, N)            the characters of S from the 1-based position M to the 1-based
+//                              position N, both included; empty when N < M
+// Positions outside S select nothing, so a range partly outside gives the part inside.
 std::vector<std::string> storeSchemaStatements() {
     return {
         "CREATE TABLE K (K_ID INTEGER NOT NULL PRIMARY KEY, KRH_ID INTEGER, K_VERSION INTEGER, "
@@ -35,6 +44,18 @@ std::vector<std::string> storeSchemaStatements() {
         "AFS_MONTANT NUMERIC(15,2))",
         "CREATE SEQUENCE GENERAL_ID",
         "CREATE SEQUENCE AGR_ID",
+        "CREATE FUNCTION F_MID (S VARCHAR(8191), START_AT INTEGER, N INTEGER) "
+        "RETURNS VARCHAR(8191) AS BEGIN "
+        "IF (START_AT < 0) THEN BEGIN N = N + START_AT; START_AT = 0; END "
+        "IF (N < 1) THEN RETURN ''; "
+        "RETURN SUBSTRING(S FROM START_AT + 1 FOR N); END",
+        "CREATE FUNCTION F_BIGSTRINGLENGTH (S VARCHAR(8191)) RETURNS INTEGER AS BEGIN "
+        "RETURN CHAR_LENGTH(S); END",
+        "CREATE FUNCTION SUBSTR (S VARCHAR(8191), M INTEGER, N INTEGER) "
+        "RETURNS VARCHAR(8191) AS BEGIN "
+        "IF (M < 1) THEN M = 1; "
+        "IF (N < M) THEN RETURN ''; "
+        "RETURN SUBSTRING(S FROM M FOR N - M + 1); END",
         // The store application connects as TESSARO, which owns its data.
         "GRANT ALL ON K TO TESSARO",
         "GRANT ALL ON GENVERSION TO TESSARO",
@@ -48,6 +69,9 @@ std::vector<std::string> storeSchemaStatements() {
         "GRANT ALL ON AGRFOUSTAT TO TESSARO",
         "GRANT USAGE ON SEQUENCE GENERAL_ID TO TESSARO",
         "GRANT USAGE ON SEQUENCE AGR_ID TO TESSARO",
+        "GRANT EXECUTE ON FUNCTION F_MID TO TESSARO",
+        "GRANT EXECUTE ON FUNCTION F_BIGSTRINGLENGTH TO TESSARO",
+        "GRANT EXECUTE ON FUNCTION SUBSTR TO TESSARO",
     };
 }
 

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "RowGeneration.h"
+#include "RuledGenerators.h"
 #include "database/uKivo.Types.h"
 
 namespace demostore {
@@ -112,6 +113,8 @@ BuildSummary buildDemoStore(const std::string& path, const DemoPlan& plan, std::
     const std::int64_t generalId = highestUsedId(db, own) + RolledBackDraws;
     db.setGenerator("GENERAL_ID", generalId);
     db.setGenerator("AGR_ID", agrId);
+    progress.report("tables of the other generators");
+    addRuledGenerators(db, own.row.ident, own.range.minId());
     progress.report("index statistics");
     recomputeIndexStatistics(db);
 

@@ -16,7 +16,7 @@
 #include "platform/UiDispatcher.h"
 #include "platform/WorkerThread.h"
 
-namespace cleanuptest {
+namespace testsupport {
 
 using namespace std::chrono_literals;
 
@@ -93,4 +93,4 @@ private:
     std::uint64_t fNow = 0;
 };
 
-}  // namespace cleanuptest
+}  // namespace testsupport
