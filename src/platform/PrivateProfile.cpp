@@ -9,6 +9,7 @@
 #include "platform/text/Quotes.h"
 #include "platform/text/TextCase.h"
 #include "platform/text/TextEncoding.h"
+#include "platform/text/TextLines.h"
 #include "platform/text/Trimming.h"
 #include "platform/text/Utf8Text.h"
 #include "platform/text/Windows1252.h"
@@ -17,18 +18,6 @@ namespace platform {
 namespace {
 
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
-
-// CR LF, LF and CR each end one line, so the writer gives every line back as it was.
-std::vector<std::string> WholeLines(std::string_view aText) {
-    std::vector<std::string> lines;
-    while (!aText.empty()) {
-        const std::size_t end = aText.find_first_of("\r\n");
-        lines.emplace_back(aText.substr(0, end));
-        if (end == std::string_view::npos) break;
-        aText.remove_prefix(end + (aText.substr(end).starts_with("\r\n") ? 2 : 1));
-    }
-    return lines;
-}
 
 // The name of a "[name]" line; text after the last "]" is ignored.
 std::optional<std::string> SectionName(std::string_view aLine) {
@@ -77,7 +66,7 @@ ProfileText ReadProfileText(const std::string& aPath) {
     const std::string bytes = ReadWholeFile(aPath);
     text.utf8 = bytes.starts_with(Utf8Mark) || bytes.starts_with("\xFF\xFE") ||
                 bytes.starts_with("\xFE\xFF");
-    text.lines = WholeLines(DecodeTextFileBytes(bytes));
+    text.lines = SplitTextLines(DecodeTextFileBytes(bytes));
     return text;
 }
 
@@ -135,7 +124,7 @@ std::string Encoded(const ProfileText& aText) {
 
 std::vector<ProfileSection> ParsePrivateProfile(std::string_view aText) {
     std::vector<ProfileSection> sections;
-    for (const std::string& rawLine : WholeLines(aText)) {
+    for (const std::string& rawLine : SplitTextLines(aText)) {
         const std::string line = TrimBlanks(rawLine);
         if (line.empty() || line.starts_with(';')) continue;
         if (std::optional<std::string> name = SectionName(line)) {

@@ -8,6 +8,7 @@
 #include "platform/FileReading.h"
 #include "platform/text/TextCase.h"
 #include "platform/text/TextEncoding.h"
+#include "platform/text/TextLines.h"
 
 namespace {
 
@@ -18,23 +19,6 @@ std::string ReadWholeFile(const std::string& aPath) {
     } catch (const platform::FileReadError& e) {
         throw FileOpenError(aPath, e.reason());
     }
-}
-
-// Lines end at CR LF, LF or CR; a break at the very end starts no further line.
-std::vector<std::string> SplitLines(const std::string& aText) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < aText.size()) {
-        const std::size_t end = aText.find_first_of("\r\n", start);
-        if (end == std::string::npos) {
-            lines.push_back(aText.substr(start));
-            break;
-        }
-        lines.push_back(aText.substr(start, end - start));
-        const bool crLf = aText[end] == '\r' && end + 1 < aText.size() && aText[end + 1] == '\n';
-        start = end + (crLf ? 2 : 1);
-    }
-    return lines;
 }
 
 std::string_view WithoutSign(std::string_view aText) {
@@ -83,7 +67,7 @@ NameValueFile ReadNameValueFile(const std::string& aPath) {
 }
 
 NameValueFile ParseNameValueBytes(std::string_view aBytes) {
-    return NameValueFile(SplitLines(platform::DecodeTextFileBytes(aBytes)));
+    return NameValueFile(platform::SplitTextLines(platform::DecodeTextFileBytes(aBytes)));
 }
 
 std::int32_t NameValueInteger(const std::string& aText, std::int32_t aDefault) {

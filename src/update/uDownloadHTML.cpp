@@ -5,9 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "platform/WritableFile.h"
 #include "platform/text/TextCase.h"
-#include "services/NameValueFile.h"
-#include "update/DownloadTarget.h"
+#include "platform/text/TextEncoding.h"
+#include "platform/text/TextLines.h"
 
 namespace download_html {
 
@@ -37,7 +38,7 @@ void TIdHTTPUtils::WorkEnd() {
 namespace {
 
 using download::DownloadRequest;
-using download::DownloadTarget;
+using platform::WritableFile;
 using platform::HttpError;
 using platform::HttpResponseHead;
 
@@ -62,7 +63,7 @@ bool IsEncoded(const std::string& aContentEncoding) {
 // whole body, from a server that ignores ranges, replaces what the file held.
 class RangeAnswer {
 public:
-    RangeAnswer(const std::string& aUrl, DownloadTarget& aTarget)
+    RangeAnswer(const std::string& aUrl, WritableFile& aTarget)
         : fUrl(aUrl), fTarget(aTarget), fFirst(aTarget.Position()) {}
 
     void TakeHead(const HttpResponseHead& aHead) {
@@ -98,13 +99,13 @@ private:
     }
 
     const std::string& fUrl;
-    DownloadTarget& fTarget;
+    WritableFile& fTarget;
     std::int64_t fFirst;
     bool fWhole = false;
     std::int64_t fWritten = 0;
 };
 
-void GetNextRange(const std::string& aUrl, DownloadRequest& aRequest, DownloadTarget& aTarget,
+void GetNextRange(const std::string& aUrl, DownloadRequest& aRequest, WritableFile& aTarget,
                   std::int64_t aLength, download::TransferEvents& aEvents) {
     RangeAnswer answer(aUrl, aTarget);
     aRequest.Get(
@@ -124,8 +125,8 @@ bool HttpGetFileResume(const std::string& aUrl, const std::string& aFileName,
     const std::int64_t length = request.ContentLength();
     download_html::TIdHTTPUtils utils(aProgress, length);
     const bool resume = !aRestart && std::filesystem::exists(aFileName);
-    DownloadTarget target =
-        resume ? DownloadTarget::OpenExisting(aFileName) : DownloadTarget::Create(aFileName);
+    WritableFile target =
+        resume ? WritableFile::OpenExisting(aFileName) : WritableFile::Create(aFileName);
     if (resume) {
         const std::int64_t size = target.Size();
         if (size >= length) return true;
@@ -155,8 +156,7 @@ bool HttpGetLines(const std::string& aUrl, std::vector<std::string>& aLines,
     } catch (const HttpError&) {
         return false;
     }
-    // The text files of the program's servers, read as the name=value files are.
-    aLines = ParseNameValueBytes(body).Lines();
+    aLines = platform::SplitTextLines(platform::DecodeTextFileBytes(body));
     return true;
 }
 

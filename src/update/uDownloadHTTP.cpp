@@ -1,6 +1,6 @@
 #include "update/uDownloadHTTP.h"
 
-#include "update/DownloadTarget.h"
+#include "platform/WritableFile.h"
 
 namespace download_http {
 
@@ -35,7 +35,7 @@ bool HttpGetFile(const std::string& aUrl, const std::string& aFileName, const st
                  const download::DownloadOptions& aOptions) {
     download::DownloadRequest request(aUrl, aUser, aPassword, false, aOptions);
     download_http::TIdHTTPUtils utils(aProgress, request.ContentLength());
-    download::DownloadTarget target = download::DownloadTarget::Create(aFileName);
+    platform::WritableFile target = platform::WritableFile::Create(aFileName);
     try {
         request.Get(std::nullopt, utils, nullptr,
                     [&](std::string_view aBytes) { target.Write(aBytes); });

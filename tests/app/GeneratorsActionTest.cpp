@@ -19,6 +19,7 @@
 #include "ScriptedDialogs.h"
 #include "StoreDatabase.h"
 #include "TempDir.h"
+#include "WindowProbes.h"
 #include "app/ChoixGenerateurFrm.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "generators/RangeChoice.h"
@@ -89,19 +90,9 @@ protected:
         if (replicated) db.addReplicationObjects("s_lyon");
         return db.path();
     }
-    std::vector<std::string> journal() {
-        std::vector<std::string> messages;
-        for (const std::string& line : window.JournalLines()) messages.push_back(line.substr(22));
-        return messages;
-    }
+    std::vector<std::string> journal() { return windowtest::JournalMessages(window); }
     QPushButton* button(const char* name) { return window.findChild<QPushButton*>(name); }
-    std::vector<bool> actionStates() {
-        std::vector<bool> states;
-        for (const char* name :
-             {"BChoixBase", "BShowGENERATORS", "BClean", "BGrant", "BCleanDirs", "BOpenIBCONSOLE"})
-            states.push_back(button(name)->isEnabled());
-        return states;
-    }
+    std::vector<bool> actionStates() { return windowtest::ActionStates(window); }
 
     testsupport::TempDir dir;
     std::string system;

@@ -17,6 +17,7 @@
 #include "ScriptedDialogs.h"
 #include "StoreDatabase.h"
 #include "TempDir.h"
+#include "WindowProbes.h"
 #include "TestFiles.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "passwords/uPasswordManager.h"
@@ -74,18 +75,8 @@ protected:
     ~MaintenanceActionsTest() override { FreePasswordManager(); }
 
     QPushButton* button(const char* name) { return window.findChild<QPushButton*>(name); }
-    std::vector<std::string> journal() {
-        std::vector<std::string> messages;
-        for (const std::string& line : window.JournalLines()) messages.push_back(line.substr(22));
-        return messages;
-    }
-    std::vector<bool> actionStates() {
-        std::vector<bool> states;
-        for (const char* name :
-             {"BChoixBase", "BShowGENERATORS", "BClean", "BGrant", "BCleanDirs", "BOpenIBCONSOLE"})
-            states.push_back(button(name)->isEnabled());
-        return states;
-    }
+    std::vector<std::string> journal() { return windowtest::JournalMessages(window); }
+    std::vector<bool> actionStates() { return windowtest::ActionStates(window); }
     void setBase0(const std::string& value) {
         testsupport::WriteFile(
             system + "/registry.ini",

@@ -8,6 +8,7 @@
 #include "KivoInstallation.h"
 #include "ScriptedDialogs.h"
 #include "TempDir.h"
+#include "WindowProbes.h"
 #include "app/FieldColours.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "platform/linux/LinuxPlatform.h"
@@ -33,12 +34,7 @@ protected:
     void setComputedNode(const char* node) {
         window.findChild<QLineEdit*>("edtNodeCalcSender")->setText(node);
     }
-    // The journal's messages without their time stamps (the tests run in the C locale).
-    std::vector<std::string> journal() {
-        std::vector<std::string> messages;
-        for (const std::string& line : window.JournalLines()) messages.push_back(line.substr(22));
-        return messages;
-    }
+    std::vector<std::string> journal() { return windowtest::JournalMessages(window); }
 
     testsupport::TempDir dir;
     std::string system;

@@ -1,22 +1,24 @@
-// The file a download writes into, open for the whole download and closed when the object
-// goes, whichever way the download ends. Programs started meanwhile do not inherit it.
+// A file written at positions of the writer's choice, open until the object goes, whichever
+// way the writing ends. Programs started meanwhile do not inherit it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
-#include "platform/linux/FileDescriptors.h"
-
-namespace download {
+namespace platform {
 
 // Each failure throws std::runtime_error with the path and the system's reason.
-class DownloadTarget {
+class WritableFile {
 public:
     // A new, empty file in place of any file at aPath.
-    static DownloadTarget Create(const std::string& aPath);
+    static WritableFile Create(const std::string& aPath);
     // The file at aPath as it is, positioned at its start.
-    static DownloadTarget OpenExisting(const std::string& aPath);
+    static WritableFile OpenExisting(const std::string& aPath);
+
+    WritableFile(WritableFile&&) noexcept;
+    ~WritableFile();
 
     std::int64_t Size() const;
     std::int64_t Position() const { return fPosition; }
@@ -27,12 +29,12 @@ public:
     void Restart();
 
 private:
-    DownloadTarget(std::string aPath, platform::posix::Descriptor aFile)
-        : fPath(std::move(aPath)), fFile(std::move(aFile)) {}
+    struct Handle;
+    WritableFile(std::string aPath, std::unique_ptr<Handle> aHandle);
 
     std::string fPath;
-    platform::posix::Descriptor fFile;
+    std::unique_ptr<Handle> fHandle;
     std::int64_t fPosition = 0;
 };
 
-}  // namespace download
+}  // namespace platform
