@@ -32,12 +32,20 @@ fi
 "${sudo[@]}" "$root/scripts/demo-install.sh" "$store_root" "$demo_dir/system" "$demo" s_lyon magasin
 export ORVANTA_SYSTEM_DIR=${ORVANTA_SYSTEM_DIR:-$demo_dir/system}
 
-# The maker's rules host, played by a local server over the demo's rules file.
-exec {rules_port}< <(exec "$build/tools/demo_http/orvanta-demo-http" "$root/resources/demo")
-rules_server=$!
-on_exit "kill $rules_server"
-read -r port <&"$rules_port"
+# The maker's rules host and update server, played by a local server over the demo's files and
+# a manifest that names the program's own version: the update window shows, finds the program
+# up to date, and the window starts.
+site=$build/demo-site
+rm -rf "$site"
+cp -r "$root/resources/demo" "$site"
+mkdir -p "$site/outils"
+printf 'orvanta=%s\r\n' "$("$build/src/orvanta" --version | awk '{print $2}')" >"$site/outils/versions.txt"
+exec {site_port}< <(exec "$build/tools/demo_http/orvanta-demo-http" "$site")
+site_server=$!
+on_exit "kill $site_server"
+read -r port <&"$site_port"
 export ORVANTA_RULES_URL=${ORVANTA_RULES_URL:-http://127.0.0.1:$port}
+export ORVANTA_UPDATE_URL=${ORVANTA_UPDATE_URL:-http://127.0.0.1:$port}
 
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     "$build/src/orvanta" --database "$demo"

@@ -9,6 +9,8 @@ source "$root/scripts/server-guard.sh"
 guard_server "$root"
 "$root/scripts/setup.sh"
 
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DORVANTA_SANITIZE=ON -DORVANTA_WERROR=ON
+# The tests sign their update builds with the test key pair, so the programs under test trust it.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DORVANTA_SANITIZE=ON -DORVANTA_WERROR=ON \
+    -DORVANTA_UPDATE_PUBLIC_KEY="$root/tests/update/keys/test-public.pem"
 cmake --build "$build" -j2
 ctest --test-dir "$build" -j2 --output-on-failure --timeout 600

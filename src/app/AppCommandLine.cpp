@@ -5,6 +5,7 @@
 
 #include "platform/Paths.h"
 #include "platform/VersionInfo.h"
+#include "update/UpdateCommandLine.h"
 
 namespace {
 
@@ -45,8 +46,6 @@ void checkCombinations(const AppOptions& aOptions) {
         throw AppUsageError("--analyse goes without --grant, --clean and --clean-dirs");
     if (aOptions.action && (aOptions.database || aOptions.report))
         throw AppUsageError("--grant, --clean and --clean-dirs go without --database and --report");
-    if (aOptions.screenshot && commands == 0 && !aOptions.action)
-        throw AppUsageError("--screenshot goes with --database, --report, --analyse or an action");
     if (aOptions.yes && aOptions.action != AppAction::Clean &&
         aOptions.action != AppAction::CleanDirs)
         throw AppUsageError("--yes goes with --clean or --clean-dirs");
@@ -58,6 +57,8 @@ AppOptions ParseAppCommandLine(const std::vector<std::string>& aArguments) {
     AppOptions options;
     for (std::size_t i = 0; i < aArguments.size(); ++i) {
         const std::string& argument = aArguments[i];
+        // The self-update's hand-over: read by the update check, not by the window.
+        if (IsUpdateMarker(argument)) continue;
         if (argument == "--database") {
             options.database = valueAfter(aArguments, i);
         } else if (argument == "--report") {
@@ -108,7 +109,8 @@ std::string AppUsage() {
            "                     The password is the first line of standard input. Exit\n"
            "                     status 3 when the action did not run (button disabled,\n"
            "                     password or confirmation refused, service folder missing).\n"
-           "  --screenshot FILE  after choosing the database, save the window as a PNG picture\n"
+           "  --screenshot FILE  once the window shows (after choosing the database, if any),\n"
+           "                     save it as a PNG picture\n"
            "  --version          print the program's name and file version\n"
            "  --help             show this text\n"
            "\n"

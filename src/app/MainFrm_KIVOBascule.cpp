@@ -221,6 +221,7 @@ void TForm22::ConnectMaintenanceButtons() {
 void TForm22::FormCreate() {
     setWindowTitle(QString::fromStdString(
         "Orvanta  -  Version " + platform::GetFileVersionText(platform::RunningExecutablePath())));
+    if (fPlatform.updateCheck) fPlatform.updateCheck();
     DisableActions();
     Button("BChoixBase")->setEnabled(true);
 }

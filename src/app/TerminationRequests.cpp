@@ -28,6 +28,11 @@ void TerminationRequests::Listen(std::function<void(int)> aRespond) {
     fNotifier->setEnabled(true);
 }
 
+void TerminationRequests::StopListening() {
+    fNotifier->setEnabled(false);
+    fRespond = {};
+}
+
 std::optional<int> TerminationRequests::Collect() {
     while (ReadOne()) {
     }

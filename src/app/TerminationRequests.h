@@ -17,6 +17,8 @@ public:
 
     // From now on, each request that reaches the event loop calls aRespond with its signal.
     void Listen(std::function<void(int)> aRespond);
+    // Requests wait from now on, unread, until the next Listen() or Collect().
+    void StopListening();
     // Takes the requests waiting to be read; answers the first signal received so far.
     std::optional<int> Collect();
     // Becomes readable while a request waits to be read: a blocking wait can watch it too.

@@ -16,12 +16,14 @@
 #include "app/ProcessSignals.h"
 #include "app/QtDialogs.h"
 #include "app/TerminationRequests.h"
+#include "app/StartUpdate.h"
 #include "app/WindowClosing.h"
 #include "app/WindowReport.h"
 #include "database/uDataMod.h"
 #include "passwords/uPasswordManager.h"
 #include "platform/HttpTransport.h"
 #include "platform/LocaleSettings.h"
+#include "platform/Paths.h"
 #include "platform/WorkerThread.h"
 #include "platform/linux/LinuxPlatform.h"
 #include "services/UWMI.h"
@@ -121,8 +123,7 @@ int RunAnalyse(TForm22& window, const AppOptions& options, TerminationRequests& 
 // the command line. Closed on request, the window ends the program as its user would: status 0.
 void StartWindow(TForm22& window, const AppOptions& options, TerminationRequests& termination) {
     termination.Listen([&window](int) { CloseWindowAsItsUser(window); });
-    if (!options.database) return;
-    window.RunGuarded([&] { window.ChooseDatabase(*options.database); });
+    if (options.database) window.RunGuarded([&] { window.ChooseDatabase(*options.database); });
     if (options.screenshot) SaveScreenshot(window, *options.screenshot);
 }
 
@@ -137,6 +138,10 @@ int RunWindow(OrvantaApplication& application, TForm22& window, const AppOptions
     platform::WaitForAllWorkers(
         [] { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100); });
     return exitCode;
+}
+
+bool IsWindowRun(const AppOptions& options) {
+    return !options.action && !options.report && !options.analyse;
 }
 
 // A command has nothing left to save once its report is out, so it ends there: the database
@@ -187,10 +192,18 @@ int main(int argc, char* argv[]) {
     std::istream standardInput(&standardInputLines);
     CommandLineDialogs commandLineDialogs(standardInput, options.yes);
     AnalyseDialogs analyseDialogs(options.analyseIdent);
-    const platform::PlatformServices services = machine.Services(
+    platform::PlatformServices services = machine.Services(
         DialogsFor(options, windowDialogs, headlessDialogs, commandLineDialogs, analyseDialogs),
         platform::SystemClock());
-    TForm22 window(dataMod, services);
+    if (IsWindowRun(options))
+        services.updateCheck = StartUpdate(termination, windowDialogs, {argv + 1, argv + argc});
+    std::unique_ptr<TForm22> created;
+    try {
+        created = std::make_unique<TForm22>(dataMod, services);
+    } catch (const ProgramExit& exit) {
+        return exit.exitCode;
+    }
+    TForm22& window = *created;
     windowDialogs.setOwner(&window);
     application.setFailureHandler(
         [&window](const std::string& message) { window.ReportFailure(message); });

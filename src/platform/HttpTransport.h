@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,6 +53,9 @@ struct HttpRequest {
     std::string trustedCertificates;
     int maxRedirects = 15;
     HttpLimits limits;
+    // A stop requested here aborts the exchange, HEAD or GET, at its next progress check (at
+    // least once a second, whether bytes come or not) with HttpError.
+    std::stop_token stop;
     // GET only.
     std::optional<ByteRange> range;
     bool decodeContent = false;        // asks for gzip or deflate and hands the body decoded

@@ -3,6 +3,8 @@
 // implementations over its own folders.
 #pragma once
 
+#include <functional>
+
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/Instrumentation.h"
@@ -19,6 +21,9 @@ struct PlatformServices {
     InstrumentationProvider& instrumentation;
     ServiceManager& serviceManager;
     Registry& registry;
+    // Run as the window is created, before anything else of it: the self-update. It may end
+    // the program by throwing. None: no check (the commands without a window, the tests).
+    std::function<void()> updateCheck = {};
 };
 
 }  // namespace platform

@@ -3,9 +3,14 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
+#include <cstdio>
+#include <filesystem>
 #include <sstream>
+#include <system_error>
+
+#include "platform/Paths.h"
 
 namespace platform {
 namespace {
@@ -64,30 +69,34 @@ std::optional<VersionBlock> parseBlock(const std::string& body) {
 }
 
 // The file read in chunks, as far as needed: a program is many megabytes long and its block
-// sits near the start, so reading it whole would make every start of the window slow.
+// sits near the start, so reading it whole would make every start of the window slow. A file
+// that cannot be opened or read raises std::system_error with the system's code.
 class ChunkReader {
 public:
-    explicit ChunkReader(const std::string& path) : fFile(path, std::ios::binary) {}
-    bool opened() const { return fFile.is_open(); }
+    explicit ChunkReader(const std::string& path) : fFile(std::fopen(path.c_str(), "rb")) {
+        if (!fFile) throw std::system_error(errno, std::generic_category());
+    }
+    ~ChunkReader() { std::fclose(fFile); }
+    ChunkReader(const ChunkReader&) = delete;
+    ChunkReader& operator=(const ChunkReader&) = delete;
 
     // Appends the next chunk to aData; false at the end of the file.
     bool readMore(std::string& aData) {
-        if (!fFile) return false;
         char chunk[65536];
-        fFile.read(chunk, sizeof chunk);
-        aData.append(chunk, std::size_t(fFile.gcount()));
-        return fFile.gcount() > 0;
+        const std::size_t count = std::fread(chunk, 1, sizeof chunk, fFile);
+        if (std::ferror(fFile)) throw std::system_error(errno, std::generic_category());
+        aData.append(chunk, count);
+        return count > 0;
     }
 
 private:
-    std::ifstream fFile;
+    std::FILE* fFile;
 };
 
-}  // namespace
-
-std::optional<VersionBlock> ReadVersionBlock(const std::string& path) {
+// The block of the file, none when it holds no valid one; std::system_error when the file
+// cannot be read.
+std::optional<VersionBlock> readBlockOrThrow(const std::string& path) {
     ChunkReader file(path);
-    if (!file.opened()) return std::nullopt;
     const std::string marker = blockMarker();
     std::string data;
     std::size_t searchFrom = 0;
@@ -112,11 +121,46 @@ std::optional<VersionBlock> ReadVersionBlock(const std::string& path) {
     }
 }
 
+// The system's failure as the user is shown it: its code, then its text. The text alone says
+// enough for a file read, so nothing follows it.
+std::string systemFailureMessage(const std::system_error& failure) {
+    return fmt::format("Erreur système.  Code : {}.\r\n{}", failure.code().value(),
+                       failure.code().message());
+}
+
+}  // namespace
+
+std::optional<VersionBlock> ReadVersionBlock(const std::string& path) {
+    try {
+        return readBlockOrThrow(path);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
+
 std::string GetFileVersionText(const std::string& path) {
     const std::optional<VersionBlock> block = ReadVersionBlock(path);
     if (!block) return {};
     const unsigned* v = block->fileVersion;
     return fmt::format("{}.{}.{}.{}", v[0], v[1], v[2], v[3]);
+}
+
+TInfoSurExe GetInfoSurExe(const std::string& aPath,
+                          const std::function<void(const std::string& aMessage)>& aShowError) {
+    const std::string path = aPath.empty() ? RunningExecutablePath() : aPath;
+    std::error_code ignored;
+    if (path.empty() || !std::filesystem::exists(path, ignored)) return {};
+    std::string failure;
+    try {
+        const std::optional<VersionBlock> block = readBlockOrThrow(path);
+        return block ? block->texts : TInfoSurExe{};
+    } catch (const std::system_error& e) {
+        failure = systemFailureMessage(e);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    if (aShowError) aShowError("Erreur : " + failure);
+    return {};
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 // texts, read from the version block that our build embeds in each program.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -28,5 +29,12 @@ std::optional<VersionBlock> ReadVersionBlock(const std::string& path);
 
 // "%d.%d.%d.%d" of the fixed file version; empty for a file without a version block.
 std::string GetFileVersionText(const std::string& path);
+
+// The descriptive texts of the executable at aPath, of the running program when aPath is
+// empty. A missing file, or one without a block, gives empty texts. A file that exists but
+// cannot be read gives empty texts too, and its failure is passed to aShowError, when given,
+// as "Erreur : " followed by the system's message; the caller decides how the user sees it.
+TInfoSurExe GetInfoSurExe(const std::string& aPath,
+                          const std::function<void(const std::string& aMessage)>& aShowError);
 
 }  // namespace platform

@@ -34,6 +34,7 @@ DownloadRequest::DownloadRequest(const std::string& aUrl, const std::string& aUs
     fRequest.trustedCertificates = aOptions.trustedCertificates;
     fRequest.maxRedirects = MaxRedirects;
     fRequest.limits = aOptions.limits;
+    fRequest.stop = aOptions.stop;
 }
 
 std::int64_t DownloadRequest::ContentLength() {

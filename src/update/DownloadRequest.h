@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <stop_token>
 #include <string_view>
 
 #include "platform/HttpTransport.h"
@@ -22,6 +23,9 @@ struct DownloadOptions {
     platform::HttpLimits limits;
     // The certificate authorities trusted for "https", a PEM file; empty: the system's.
     std::string trustedCertificates;
+    // A stop requested here aborts the exchange in progress (at least once a second it is
+    // looked at) with platform::HttpError.
+    std::stop_token stop;
 };
 
 // A URL of blanks only, or none, which the downloads refuse without asking anyone.

@@ -68,10 +68,16 @@ TEST(AppCommandLineTest, ReadsTheOptionsAndRefusesWhatItDoesNotKnow) {
     EXPECT_FALSE(report.database);
     EXPECT_TRUE(ParseAppCommandLine({"--help"}).help);
     EXPECT_TRUE(ParseAppCommandLine({"--version"}).version);
+    // The markers of an update's hand-over are the update check's, wherever they stand.
+    const AppOptions handedOver = ParseAppCommandLine(
+        {"__AUTOUPDATE__=\"/opt/a b=c/orvanta\"", "--database", "/d/a.fdb",
+         "__deleteupdate__=\"/opt/tmp_maj_orvanta\"", "--screenshot", "/t/a.png"});
+    EXPECT_EQ(handedOver.database, "/d/a.fdb");
+    EXPECT_EQ(handedOver.screenshot, "/t/a.png");
     const std::vector<std::vector<std::string>> bad = {{"--report"},
                                                        {"--database", ""},
                                                        {"--frobnicate"},
-                                                       {"--screenshot", "x.png"},
+                                                       {"__AUTOUPDATE__"},
                                                        {"--database", "a", "--report", "b"}};
     for (const auto& arguments : bad) EXPECT_THROW(ParseAppCommandLine(arguments), AppUsageError);
 }

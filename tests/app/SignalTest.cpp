@@ -131,7 +131,7 @@ protected:
                        const std::string& program = ORVANTA_EXECUTABLE) {
         return ChildProcess::Spawn(
             {"sh", "-c",
-             "exec env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen "
+             "exec env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen ORVANTA_UPDATE_URL=none "
              "ORVANTA_SYSTEM_DIR=" +
                  system + " " + program + " " + arguments + " >" + output + " 2>" + errors + " " +
                  redirections});

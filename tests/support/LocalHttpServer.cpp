@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <chrono>
 #include <thread>
 
 namespace testsupport {
@@ -20,6 +21,8 @@ LocalHttpServer::LocalHttpServer() : fRunning(std::make_unique<Running>()) {
     fRunning->port = fRunning->server.bind_to_any_port("127.0.0.1");
     if (fRunning->port < 0) throw std::runtime_error("no port free on 127.0.0.1");
     fRunning->listener = std::thread([this] { fRunning->server.listen_after_bind(); });
+    // A stop that came before the listening began would be lost, and the join never end.
+    while (!fRunning->server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 LocalHttpServer::~LocalHttpServer() {
@@ -29,8 +32,10 @@ LocalHttpServer::~LocalHttpServer() {
 
 void LocalHttpServer::Serve(const std::string& aPath, const std::string& aBody, int aStatus) {
     fRunning->server.Get(aPath, [aBody, aStatus](const httplib::Request&, httplib::Response& res) {
-        res.status = aStatus;
-        res.set_content(aBody, "text/plain");
+        // Left unset, the status becomes 206 for a range request, as a web server answers it.
+        if (aStatus != 200) res.status = aStatus;
+        // Not a text type: the server would compress it, ranges included.
+        res.set_content(aBody, "application/octet-stream");
     });
 }
 

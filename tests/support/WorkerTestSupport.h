@@ -48,8 +48,13 @@ public:
 
     // Serves hand-overs until every worker has completed and freed itself.
     void serveUntilWorkersEnd() {
+        serveUntil([] { return platform::WorkerThread::ActiveCount() == 0; });
+    }
+
+    // Serves hand-overs until aDone, asked between them, says so.
+    void serveUntil(const std::function<bool()>& aDone) {
         const auto deadline = std::chrono::steady_clock::now() + 120s;
-        while (platform::WorkerThread::ActiveCount() > 0) {
+        while (!aDone()) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the worker never ended";
             std::function<void()> call;
             {

@@ -111,6 +111,9 @@ private:
                                    long(fRequest.limits.lowSpeedTime.count())));
         SetOption(curl_easy_setopt(fHandle, CURLOPT_HEADERFUNCTION, &Exchange::OnHeaderLine));
         SetOption(curl_easy_setopt(fHandle, CURLOPT_HEADERDATA, this));
+        SetOption(curl_easy_setopt(fHandle, CURLOPT_XFERINFOFUNCTION, &Exchange::OnProgress));
+        SetOption(curl_easy_setopt(fHandle, CURLOPT_XFERINFODATA, this));
+        SetOption(curl_easy_setopt(fHandle, CURLOPT_NOPROGRESS, 0L));
         if (!fRequest.user.empty() || !fRequest.password.empty()) SetCredentials();
         if (fRequest.allowTls) SetTls();
     }
@@ -148,9 +151,6 @@ private:
         SetOption(curl_easy_setopt(fHandle, CURLOPT_HTTPHEADER, fHeaders.get()));
         SetOption(curl_easy_setopt(fHandle, CURLOPT_WRITEFUNCTION, &Exchange::OnBody));
         SetOption(curl_easy_setopt(fHandle, CURLOPT_WRITEDATA, this));
-        SetOption(curl_easy_setopt(fHandle, CURLOPT_XFERINFOFUNCTION, &Exchange::OnProgress));
-        SetOption(curl_easy_setopt(fHandle, CURLOPT_XFERINFODATA, this));
-        SetOption(curl_easy_setopt(fHandle, CURLOPT_NOPROGRESS, 0L));
     }
 
     std::string Message(std::string_view aReason) const {
@@ -207,7 +207,9 @@ private:
     static int OnProgress(void* aExchange, curl_off_t, curl_off_t aReceived, curl_off_t,
                           curl_off_t) {
         auto& exchange = *static_cast<Exchange*>(aExchange);
-        if (!exchange.fAccepted || !exchange.fReceiver->onProgress) return 0;
+        if (exchange.fRequest.stop.stop_requested()) return 1;
+        if (!exchange.fReceiver || !exchange.fAccepted || !exchange.fReceiver->onProgress)
+            return 0;
         bool goOn = false;
         const bool called = exchange.Guarded([&] {
             goOn = exchange.fReceiver->onProgress(exchange.fAccepted->contentLength, aReceived);
