@@ -5,9 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 extern char** environ;
 
@@ -38,6 +43,25 @@ pid_t spawnQuietly(const std::vector<std::string>& arguments) {
 }
 
 }  // namespace
+
+double secondsUntilFileAppears(const std::vector<std::string>& arguments,
+                                const std::string& file) {
+    std::remove(file.c_str());
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = spawnQuietly(arguments);
+    const auto deadline = start + std::chrono::seconds(60);
+    struct stat status {};
+    while ((::stat(file.c_str(), &status) != 0 || status.st_size == 0) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    kill(pid, SIGTERM);
+    int ended = 0;
+    waitpid(pid, &ended, 0);
+    if (std::chrono::steady_clock::now() >= deadline)
+        throw std::runtime_error("no " + file + " from " + commandLine(arguments));
+    return elapsed.count();
+}
 
 double secondsToRun(const std::vector<std::string>& arguments) {
     const auto start = std::chrono::steady_clock::now();

@@ -106,6 +106,31 @@ void compare(const std::string& title, const std::string& store,
                  runs);
 }
 
+// From the process start to the window's first picture, with an update server that refuses
+// the connection against no update check at all.
+void compareWindowStarts(int runs) {
+    const std::string picture = "/tmp/orvanta-bench-start.png";
+    const std::vector<std::string> command{ORVANTA_EXECUTABLE, "--screenshot", picture};
+    const std::string refusing = testsupport::RefusingUrl();
+    Timings timings;
+    for (int round = 0; round <= runs; ++round) {
+        setenv("ORVANTA_UPDATE_URL", refusing.c_str(), 1);
+        const double checked = secondsUntilFileAppears(command, picture);
+        setenv("ORVANTA_UPDATE_URL", "none", 1);
+        const double unchecked = secondsUntilFileAppears(command, picture);
+        if (round == 0) continue;
+        timings.orvanta.push_back(checked);
+        timings.isql.push_back(unchecked);
+    }
+    unsetenv("ORVANTA_UPDATE_URL");
+    fmt::print("\nWindow start to first picture (offscreen)\n");
+    fmt::print("runs            {} each, alternated, after one warm-up round\n", runs);
+    fmt::print("update server refusing  {:.3f} s\n", median(timings.orvanta));
+    fmt::print("no update check         {:.3f} s\n", median(timings.isql));
+    fmt::print("ratio           {:.2f} (refusing/none)\n",
+               median(timings.orvanta) / median(timings.isql));
+}
+
 // The analysis runs after the panel refresh that choosing the database makes.
 std::vector<AttachmentStatements> refreshAndAnalysisStatements(const std::string& store,
                                                                const std::string& rulesFile) {
@@ -130,6 +155,7 @@ int run(int runs) {
             refreshAndAnalysisStatements(store, DEMO_RULES_FILE),
             {ORVANTA_EXECUTABLE, "--analyse", store, DemoOwnIdent}, runs);
 
+    compareWindowStarts(runs);
     fmt::print("\n");
     printExchangeTimes(store, std::cout);
     return 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs Orvanta on a demo store: set-up, build, the demo store and its replication installation
-# (made once, reused afterwards), a local rules host for "Show GENERATORS", then the window.
+# (made once, reused afterwards), a local rules host for "Show GENERATORS" and update server
+# (whose manifest names the program's own version), then the window.
 # Without a display the window is drawn offscreen: its picture is saved and its state printed,
 # followed by the generator analysis of the store's own base. Stops the rules host, and the
 # Firebird server if this run started it, at the end.
