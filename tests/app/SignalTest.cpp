@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <httplib.h>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <sstream>
@@ -24,6 +26,7 @@
 #include "../platform/ChildProcess.h"
 #include "FirebirdServer.h"
 #include "KivoInstallation.h"
+#include "LocalHttpServer.h"
 #include "StoreDatabase.h"
 #include "TempDir.h"
 #include "TestFiles.h"
@@ -33,6 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testsupport::ChildProcess;
+using namespace std::chrono_literals;
 
 // Sanitized builds on a machine shared with other builds: generous, and only an upper bound.
 constexpr std::chrono::seconds Bound(120);
@@ -202,6 +206,28 @@ TEST_F(SignalTest, AnOpenBoxTakesItsAnswerAndTheInterruptedWorkEnds) {
     ASSERT_TRUE(status) << "still running";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << details(*status);
     EXPECT_TRUE(fs::exists(picture));
+}
+
+// The update window at the start waits for an update server that never answers: a signal
+// cancels its worker and ends the program at once, without the question a cancel asks.
+TEST_F(SignalTest, SignalDuringTheUpdateCheckEndsTheProgram) {
+    testsupport::LocalHttpServer silent;
+    std::promise<void> asked;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    silent.Server().Get("/outils/versions.txt",
+                        [&asked, released](const httplib::Request&, httplib::Response&) {
+                            asked.set_value();
+                            released.wait_for(30s);
+                        });
+    ChildProcess window = start("", "</dev/null",
+                                "env ORVANTA_UPDATE_URL=" + silent.Url() + " " ORVANTA_EXECUTABLE);
+    ASSERT_EQ(asked.get_future().wait_for(60s), std::future_status::ready);
+    ASSERT_EQ(::kill(window.pid(), SIGTERM), 0);
+    const std::optional<int> status = waitForExit(window);
+    release.set_value();
+    ASSERT_TRUE(status) << "still running";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 128 + SIGTERM) << details(*status);
 }
 
 // The cleanup's copy of its script appears beside the program when its worker starts; the
