@@ -10,7 +10,7 @@ PACKAGES=(
     build-essential cmake pkg-config
     googletest libgtest-dev libgmock-dev
     libfmt-dev nlohmann-json3-dev libssl-dev
-    libcurl4-openssl-dev zlib1g-dev libcpp-httplib-dev
+    libcurl4-openssl-dev zlib1g-dev libcpp-httplib-dev libbenchmark-dev
     qt6-base-dev qt6-qpa-plugins fonts-dejavu-core
     firebird3.0-server firebird3.0-utils firebird-dev
     iproute2 util-linux

@@ -14,3 +14,10 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Debug -DORVANTA_SANITIZE=ON -DOR
     -DORVANTA_UPDATE_PUBLIC_KEY="$root/tests/update/keys/test-public.pem"
 cmake --build "$build" -j2
 ctest --test-dir "$build" -j2 --output-on-failure --timeout 600
+
+# The threaded code that needs neither the database client nor Qt, once more under
+# ThreadSanitizer, in a build tree of its own.
+tsan_build=${ORVANTA_TSAN_BUILD_DIR:-$root/build/tsan}
+cmake -S "$root" -B "$tsan_build" -DCMAKE_BUILD_TYPE=Debug -DORVANTA_TSAN=ON -DORVANTA_WERROR=ON
+cmake --build "$tsan_build" -j2
+ctest --test-dir "$tsan_build" -j2 --output-on-failure --timeout 600

@@ -32,6 +32,7 @@ void TForm22::AddJournalLine(const std::string& aMessage) {
     const std::string line = JournalLine(aMessage, platform::NowAsDateTime());
     fJournal.push_back(line);
     mLOG->appendPlainText(QString::fromStdString(line));
+    if (fPlatform.traceJournalLine) fPlatform.traceJournalLine(aMessage);
 }
 
 bool TForm22::AskConfirmation(const std::string& aQuestion) {
@@ -98,5 +99,6 @@ void TForm22::RunGuarded(const std::function<void()>& aAction) {
 
 void TForm22::ReportFailure(const std::string& aMessage) {
     if (!fFirstFailure) fFirstFailure = aMessage;
+    if (fPlatform.traceFailure) fPlatform.traceFailure(aMessage);
     fPlatform.dialogs.showError(aMessage);
 }

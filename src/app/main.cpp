@@ -11,6 +11,7 @@
 #include "app/CommandLineDialogs.h"
 #include "app/HeadlessDialogs.h"
 #include "app/InterruptibleInput.h"
+#include "app/LogTrace.h"
 #include "app/MainFrm_KIVOBascule.h"
 #include "app/OrvantaApplication.h"
 #include "app/ProcessSignals.h"
@@ -20,6 +21,7 @@
 #include "app/WindowClosing.h"
 #include "app/WindowReport.h"
 #include "database/uDataMod.h"
+#include "logging/uLog.h"
 #include "passwords/uPasswordManager.h"
 #include "platform/HttpTransport.h"
 #include "platform/LocaleSettings.h"
@@ -36,6 +38,15 @@ struct PasswordStoreLifetime {
     ~PasswordStoreLifetime() { FreePasswordManager(); }
     PasswordStoreLifetime(const PasswordStoreLifetime&) = delete;
     PasswordStoreLifetime& operator=(const PasswordStoreLifetime&) = delete;
+};
+
+// The process's log lives from start-up to exit, like the password store. On this system its
+// sockets need no library to be started before it, nor shut down after it.
+struct GlobalLogLifetime {
+    GlobalLogLifetime() { logging::CreateGlobalLog(); }
+    ~GlobalLogLifetime() { logging::FreeGlobalLog(); }
+    GlobalLogLifetime(const GlobalLogLifetime&) = delete;
+    GlobalLogLifetime& operator=(const GlobalLogLifetime&) = delete;
 };
 
 // A server reached over a remote shell has no screen: draw offscreen rather than fail.
@@ -148,6 +159,8 @@ bool IsWindowRun(const AppOptions& options) {
 // client library's exit handlers would wait about 50 ms for threads it no longer needs.
 // Sanitized builds take the long way, which runs the leak check at exit.
 int EndCommand(int aStatus) {
+    // The trace's last lines reach its file before the process ends.
+    logging::FreeGlobalLog();
 #if !defined(__SANITIZE_ADDRESS__)
     std::cout.flush();
     std::_Exit(aStatus);
@@ -184,6 +197,8 @@ int main(int argc, char* argv[]) {
     // The modules in the order they depend on each other; they go in the reverse order.
     platform::LinuxPlatform machine;
     VGSE.Init(machine.Instrumentation());
+    const GlobalLogLifetime globalLog;
+    OpenTraceWhenConfigured();
     const PasswordStoreLifetime passwords;
     TDataMod dataMod;
     QtDialogs windowDialogs;
@@ -195,6 +210,7 @@ int main(int argc, char* argv[]) {
     platform::PlatformServices services = machine.Services(
         DialogsFor(options, windowDialogs, headlessDialogs, commandLineDialogs, analyseDialogs),
         platform::SystemClock());
+    RouteWindowTrace(services);
     if (IsWindowRun(options))
         services.updateCheck = StartUpdate(termination, windowDialogs, {argv + 1, argv + argc});
     std::unique_ptr<TForm22> created;

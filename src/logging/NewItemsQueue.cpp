@@ -1,5 +1,6 @@
 #include "logging/NewItemsQueue.h"
 
+#include <functional>
 #include <limits>
 #include <utility>
 
@@ -11,23 +12,45 @@ bool SameEvent(const TLogItem& a, const TLogItem& b) {
            a.key == b.key && a.val == b.val && a.lvl == b.lvl;
 }
 
+std::uint64_t EventHash(const TLogItem& aItem) {
+    std::uint64_t hash = aItem.lvl;
+    for (const std::string* text : {&aItem.host, &aItem.app, &aItem.inst, &aItem.srv,
+                                    &aItem.mdl, &aItem.dos, &aItem.ref, &aItem.mag, &aItem.key,
+                                    &aItem.val}) {
+        // Mixing in each text's own hash keeps ("ab", "c") apart from ("a", "bc").
+        hash = (hash ^ std::hash<std::string>{}(*text)) * 0x100000001b3ULL;
+    }
+    return hash;
+}
+
 bool NewItemsQueue::Add(std::unique_ptr<TLogItem> aItem, bool aMerge, std::size_t aMaxItems) {
+    const std::uint64_t hash = EventHash(*aItem);
     const std::lock_guard lock(fLock);
     if (fItems.size() > aMaxItems) return false;
     if (aMerge) {
-        for (const std::unique_ptr<TLogItem>& queued : fItems) {
-            if (!SameEvent(*queued, *aItem)) continue;
-            // The count is 16 bits wide in the record; a storm of one event stops counting there.
-            if (queued->nb < std::numeric_limits<std::uint16_t>::max()) ++queued->nb;
-            return true;
+        const auto sameHash = fByEvent.find(hash);
+        if (sameHash != fByEvent.end()) {
+            for (TLogItem* queued : sameHash->second) {
+                if (!SameEvent(*queued, *aItem)) continue;
+                // The count is 16 bits wide in the record; a storm of one event stops there.
+                if (queued->nb < std::numeric_limits<std::uint16_t>::max()) ++queued->nb;
+                return true;
+            }
         }
     }
-    fItems.push_back(std::move(aItem));
+    Push(std::move(aItem), hash);
     return true;
 }
 
 void NewItemsQueue::Append(std::unique_ptr<TLogItem> aItem) {
+    const std::uint64_t hash = EventHash(*aItem);
     const std::lock_guard lock(fLock);
+    Push(std::move(aItem), hash);
+}
+
+// Under lckNew.
+void NewItemsQueue::Push(std::unique_ptr<TLogItem> aItem, std::uint64_t aHash) {
+    fByEvent[aHash].push_back(aItem.get());
     fItems.push_back(std::move(aItem));
 }
 
@@ -38,6 +61,7 @@ std::size_t NewItemsQueue::Count() const {
 
 std::vector<std::unique_ptr<TLogItem>> NewItemsQueue::TakeAll() {
     const std::lock_guard lock(fLock);
+    fByEvent.clear();
     return std::exchange(fItems, {});
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include "logging/LogItem.h"
@@ -14,6 +15,9 @@ namespace logging {
 // Two items are the same event when their texts (the value included, as cut to its field) and
 // their level are; the moment, the override, the frequency and the destinations do not count.
 bool SameEvent(const TLogItem& a, const TLogItem& b);
+// Equal for the same event, so that a producer compares its item with the few queued items
+// that share its hash instead of with the whole queue.
+std::uint64_t EventHash(const TLogItem& aItem);
 
 class NewItemsQueue {
 public:
@@ -27,8 +31,11 @@ public:
     std::vector<std::unique_ptr<TLogItem>> TakeAll();
 
 private:
+    void Push(std::unique_ptr<TLogItem> aItem, std::uint64_t aHash);
+
     mutable std::mutex fLock;  // lckNew
     std::vector<std::unique_ptr<TLogItem>> fItems;
+    std::unordered_map<std::uint64_t, std::vector<TLogItem*>> fByEvent;  // oldest first
 };
 
 }  // namespace logging

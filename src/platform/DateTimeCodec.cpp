@@ -69,6 +69,23 @@ DateTime NowAsDateTime() {
                            local.tm_min, local.tm_sec});
 }
 
+DateTime NowAsDateTimeWithMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    // Converting to local time takes the time zone's lock; a thread converts once per second.
+    thread_local std::time_t cachedSecond = -1;
+    thread_local DateTime cachedValue = 0;
+    if (now.tv_sec != cachedSecond) {
+        std::tm local{};
+        localtime_r(&now.tv_sec, &local);
+        cachedValue = EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                                      local.tm_hour, local.tm_min, local.tm_sec});
+        cachedSecond = now.tv_sec;
+    }
+    constexpr double MillisecondsPerDay = 86400000.0;
+    return cachedValue + (now.tv_nsec / 1000000) / MillisecondsPerDay;
+}
+
 std::string FormatDateTime(DateTime value, const std::string& dateSeparator,
                            const std::string& timeSeparator) {
     const CivilDateTime c = DecodeDateTime(value);

@@ -21,6 +21,8 @@ struct CivilDateTime {
 CivilDateTime DecodeDateTime(DateTime value);
 DateTime EncodeDateTime(const CivilDateTime& civil);
 DateTime NowAsDateTime();  // local time
+// Local time to the millisecond, cheap enough to stamp every log item.
+DateTime NowAsDateTimeWithMilliseconds();
 
 // "dd/mm/yyyy hh:nn:ss" with the given separators in place of "/" and ":".
 std::string FormatDateTime(DateTime value, const std::string& dateSeparator,

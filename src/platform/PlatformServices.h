@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
@@ -24,6 +25,10 @@ struct PlatformServices {
     // Run as the window is created, before anything else of it: the self-update. It may end
     // the program by throwing. None: no check (the commands without a window, the tests).
     std::function<void()> updateCheck = {};
+    // Told each journal line and each failure shown to the user, for a trace kept elsewhere.
+    // None: no trace.
+    std::function<void(const std::string&)> traceJournalLine = {};
+    std::function<void(const std::string&)> traceFailure = {};
 };
 
 }  // namespace platform
