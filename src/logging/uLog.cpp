@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <ctime>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 
 #include "logging/LogFiles.h"
 #include "logging/LogLine.h"
@@ -51,6 +53,8 @@ void SetLabels(TLogItem& aItem, const ItemLabels& aLabels) {
     aItem.key = ToShortText(aLabels.key, KeyWidth);
 }
 
+constexpr const char* UnknownFailure = "unknown failure";
+
 std::string FailureText(const char* aStep, const std::exception& aFailure) {
     return std::string(aStep) + aFailure.what();
 }
@@ -91,11 +95,12 @@ void TLog::Open() {
     clearNewItems();
     if (!ReadSettings([](const TLogSettings& s) { return s.fConfigured; })) readIni("");
     // After a Close the storage file holds the items still waiting to be sent, unless the last
-    // rewrite failed: then the lists are the only copy and are kept as they are.
+    // rewrite failed: then the lists are the only copy and are kept as they are. Lines waiting
+    // for the log file alone are not in that file: they stay.
     if (fStorageCurrent) {
-        clearLogItems();
+        DropLogItemsWaitingToBeSent();
         clearSendItems();
-        fStorageCurrent = loadItems();
+        fStorageLoaded = loadItems();
     }
     fOpened = true;
     StartOrWakeWorker();
@@ -104,10 +109,8 @@ void TLog::Open() {
 void TLog::Close() { fOpened = false; }
 
 void TLog::readIni(const std::string& aFileName) {
-    TLogSettings settings = Settings();
-    settings.readIni(aFileName);
     const std::unique_lock lock(fSettingsLock);
-    fSettings = std::move(settings);
+    fSettings.readIni(aFileName);
 }
 
 void TLog::saveIni(const std::string& aFileName) const { Settings().saveIni(aFileName); }
@@ -146,6 +149,8 @@ void TLog::SetSendOnClose(bool aSendOnClose, std::int32_t aFinalSendDelaySeconds
 }
 
 void TLog::SetCallbackThread(platform::UiDispatcher& aDispatcher, TServeHandOvers aServe) {
+    // Without a way to serve, the owner waiting for the worker would wait for ever.
+    if (!aServe) throw std::invalid_argument("SetCallbackThread : no way to serve hand-overs");
     fDispatcher = &aDispatcher;
     fServeHandOvers = std::move(aServe);
 }
@@ -273,6 +278,9 @@ void TLog::StartOrWakeWorker() {
     {
         const std::lock_guard lock(fParkLock);
         fWakeRequested = true;
+        // Parked no more from now on, even before the worker runs again: a Close and Open that
+        // follow at once must wait for it to park anew.
+        fParked = false;
     }
     fParkSignal.notify_all();
 }
@@ -283,7 +291,6 @@ void TLog::ParkUntilWoken() {
     fParkSignal.notify_all();
     fParkSignal.wait(lock, [this] { return fWakeRequested || StopRequested(); });
     fWakeRequested = false;
-    fParked = false;
 }
 
 void TLog::WaitUntilParked() {
@@ -307,24 +314,30 @@ void TLog::WaitOnOwnerThread(const std::function<bool()>& aDone) {
     }
 }
 
+// The worker starts at an Open, so even when the destructor follows at once it has items to
+// flush: the flush always runs.
 void TLog::Execute() {
     LowerThisThreadPriority();
-    if (!StopRequested()) {
-        const std::uint64_t start = fClock.TickCount();
-        std::uint64_t nextTick = start, nextSend = start, nextCleanup = start;
-        std::uint32_t retryDelay = FirstRetryDelayMs;
-        while (!StopRequested()) {
-            try {
-                Tick(nextTick, nextSend, nextCleanup, retryDelay);
-            } catch (const std::exception& e) {
-                ReportInternalError(FailureText("Execute : ", e));
-            }
-        }
-        FlushAtEnd();
-    }
+    const std::uint64_t start = fClock.TickCount();
+    std::uint64_t nextTick = start, nextSend = start, nextCleanup = start;
+    std::uint32_t retryDelay = FirstRetryDelayMs;
+    while (!StopRequested())
+        Guarded("Execute : ", [&] { Tick(nextTick, nextSend, nextCleanup, retryDelay); });
+    Guarded("Execute : ", [this] { FlushAtEnd(); });
     const std::lock_guard lock(fParkLock);
     fEnded = true;
     fParkSignal.notify_all();
+}
+
+// Nothing escapes the worker's thread: a failure becomes an internal error and the worker goes on.
+void TLog::Guarded(const char* aStep, const std::function<void()>& aStepBody) {
+    try {
+        aStepBody();
+    } catch (const std::exception& e) {
+        ReportInternalError(FailureText(aStep, e));
+    } catch (...) {
+        ReportInternalError(std::string(aStep) + UnknownFailure);
+    }
 }
 
 void TLog::Tick(std::uint64_t& aNextTick, std::uint64_t& aNextSend, std::uint64_t& aNextCleanup,
@@ -333,12 +346,14 @@ void TLog::Tick(std::uint64_t& aNextTick, std::uint64_t& aNextSend, std::uint64_
     WaitForTick(aNextTick);
     const std::uint64_t t = fClock.TickCount();
     aNextTick = t + TickMs;
+    // A storage file that could not be read is not replaced until it has been.
+    if (!fStorageLoaded) fStorageLoaded = loadItems();
     const bool tookItems = getNewItems();
     if (tookItems) SetStatus("New Items");
-    // Written lines are no longer pending when the storage file is rewritten after them, so a
-    // restart does not write them twice.
-    LogToFile();
-    if (tookItems) StoreItems();
+    // The storage file is rewritten after the lines are written, so that a restart does not
+    // write them again; and at every tick until a rewrite succeeds.
+    const bool wroteLines = LogToFile();
+    if (tookItems || wroteLines || !fStorageCurrent) StoreItems();
     if (t > aNextSend && !StopRequested()) {
         const SendOutcome outcome = sendPendingItems();
         aRetryDelay = NextRetryDelay(aRetryDelay, outcome != SendOutcome::Refused);
@@ -362,7 +377,8 @@ void TLog::WaitForTick(std::uint64_t aTickTime) {
 }
 
 void TLog::FlushAtEnd() {
-    if (getNewItems()) LogToFile();
+    getNewItems();
+    LogToFile();
     if (Settings().fSendOnClose) SendOnClose();
     SetStatus("storeItems");
     StoreItems();
@@ -433,35 +449,41 @@ void TLog::BoundLists() {
 
 void TLog::doOnLog(const TLogItem& aItem) {
     fOnLogItem = aItem;
-    try {
-        RunCallback([this] { fOnLog(*this, fOnLogItem); });
-    } catch (const std::exception& e) {
-        ReportInternalError(FailureText("doOnLog : ", e));
-    }
+    const std::optional<std::string> failure = RunCallback([this] { fOnLog(*this, fOnLogItem); });
+    if (failure) ReportInternalError("doOnLog : " + *failure);
 }
 
 void TLog::ReportInternalError(const std::string& aText) {
     SetStatus(aText);
-    if (!FOnInternalError) return;
-    try {
-        RunCallback([this] { FOnInternalError(*this); });
-    } catch (...) {
-        // The owner's handler of internal errors has nowhere to report its own.
-    }
+    // The owner's handler of internal errors has nowhere to report its own failure.
+    if (FOnInternalError) RunCallback([this] { FOnInternalError(*this); });
 }
 
-void TLog::RunCallback(const std::function<void()>& aCall) {
+// The callback's failure is caught where it runs, so that it never unwinds the user-interface
+// thread's event loop or leaves the worker waiting for a hand-over that failed.
+std::optional<std::string> TLog::RunCallback(const std::function<void()>& aCall) {
+    std::optional<std::string> failure;
+    const auto call = [&] {
+        try {
+            aCall();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = UnknownFailure;
+        }
+    };
     if (fDispatcher && ReadSettings([](const TLogSettings& s) { return s.FSynchronized; }))
-        fDispatcher->runBlocking(aCall);
+        fDispatcher->runBlocking(call);
     else
-        aCall();
+        call();
+    return failure;
 }
 
-void TLog::LogToFile() {
+bool TLog::LogToFile() {
     try {
         {
             const std::lock_guard lock(lckLog);
-            if (logItems.empty()) return;
+            if (logItems.empty()) return false;
         }
         const TLogSettings settings = Settings();
         const std::string path =
@@ -472,12 +494,18 @@ void TLog::LogToFile() {
         file.Close();
         for (const ItemRef& item : logItems) item->store = false;
         logItems.clear();
+        return true;
     } catch (const std::exception& e) {
         ReportInternalError(FailureText("LogToFile : ", e));
+        return false;
     }
 }
 
 void TLog::StoreItems() {
+    if (!fStorageLoaded) {
+        fStorageCurrent = false;
+        return;
+    }
     try {
         std::string records = StorageHeaderRecord(platform::NowAsDateTimeWithMilliseconds());
         {
@@ -566,6 +594,13 @@ void TLog::purgeSendItems() {
 }
 
 void TLog::clearNewItems() { fNewItems.TakeAll(); }
+
+void TLog::DropLogItemsWaitingToBeSent() {
+    const std::lock_guard lock(lckLog);
+    std::erase_if(logItems, [](const ItemRef& item) {
+        return item->send == sendWait || item->send == sendDo;
+    });
+}
 
 void TLog::clearLogItems() {
     const std::lock_guard lock(lckLog);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
@@ -106,10 +107,11 @@ public:
                std::string_view aKey, std::string_view aVal, TLogLevel aLvl, bool aOvl);
 
     // Where the callbacks run when Synchronized: the dispatcher's thread, which serves
-    // hand-overs through aServe whenever it waits for the worker. Without one they run on the
-    // worker.
+    // hand-overs through aServe whenever it waits for the worker; Open and the destructor then
+    // run on that thread. Without one they run on the worker. An empty aServe is refused.
+    // Set this and the callbacks before the first Open. A callback runs while the worker holds
+    // its lists: it may log, but must not open, close or destroy the facility.
     void SetCallbackThread(platform::UiDispatcher& aDispatcher, TServeHandOvers aServe);
-    // Set the callbacks before Open.
     void SetOnLog(TLogEvent aOnLog) { fOnLog = std::move(aOnLog); }
     void SetOnInternalError(TLogErrorEvent aOnError) { FOnInternalError = std::move(aOnError); }
 
@@ -157,19 +159,21 @@ private:
               std::uint32_t& aRetryDelay);
     void WaitForTick(std::uint64_t aTickTime);
     void FlushAtEnd();
+    void Guarded(const char* aStep, const std::function<void()>& aStepBody);
     void SendOnClose();
     bool getNewItems();
     void SortNewItem(const ItemRef& aItem);
     void BoundLists();
     void StoreItems();
     bool loadItems();
-    void LogToFile();
+    bool LogToFile();
     void cleanupLogFiles();
     SendOutcome sendPendingItems();
     bool sendBufferToServer();
     void purgeSendItems();
     void clearNewItems();
     void clearLogItems();
+    void DropLogItemsWaitingToBeSent();
     void clearSendItems();
     void doOnLog(const TLogItem& aItem);
     void ReportInternalError(const std::string& aText);
@@ -181,7 +185,8 @@ private:
     void WaitUntilParked();
     void WaitOnOwnerThread(const std::function<bool()>& aDone);
     bool StopRequested() const { return fStopRequested.load(); }
-    void RunCallback(const std::function<void()>& aCall);
+    // Runs aCall where the callbacks run; its failure's text, if it failed.
+    std::optional<std::string> RunCallback(const std::function<void()>& aCall);
 
     platform::Clock& fClock;
     mutable std::shared_mutex fSettingsLock;
@@ -203,6 +208,8 @@ private:
     std::string SendBuffer;
     // Whether the storage file holds sendItems as they are; an Open after a Close relies on it.
     bool fStorageCurrent = true;
+    // Whether the storage file's items have been taken in; until then it is not replaced.
+    bool fStorageLoaded = true;
 
     mutable std::mutex fStatusLock;
     std::string FLastError = "Ok";

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -355,7 +356,7 @@ TEST_F(LogTest, ALogFolderThatCannotBeWrittenKeepsTheNewestItemsAndSaysSo) {
     settings.fLogFilePath = fDir.file("blocker") + "/logs/";
     settings.fMaxLogItems = 5;
     TLog log(settings, fClock);
-    std::vector<std::string> errors;  // written by the worker until it is closed
+    std::vector<std::string> errors;  // written by the worker, read once it has parked
     log.SetOnInternalError([&errors](TLog& aLog) { errors.push_back(aLog.LastError()); });
     OpenAndSettle(log);
     for (int i = 1; i <= 8; ++i)
@@ -373,6 +374,114 @@ TEST_F(LogTest, ALogFolderThatCannotBeWrittenKeepsTheNewestItemsAndSaysSo) {
     for (std::size_t start = 0; start < bytes.size(); start = bytes.find("\r\n", start) + 2)
         keys.push_back(KeyOf(bytes.substr(start, bytes.find("\r\n", start) - start)));
     EXPECT_EQ(keys, std::vector<std::string>({"k4", "k5", "k6", "k7", "k8"}));
+}
+
+TEST_F(LogTest, ADestructionRightAfterOpenStillWritesWhatWasLogged) {
+    {
+        TLog log(Settings(Monitor(testsupport::UnusedLoopbackPort())), fClock);
+        log.Open();
+        log.Log("Form22", "at-once", "v", logInfo, false, -1, ltBoth);
+    }
+    EXPECT_EQ(LoggedKeys(), std::vector<std::string>({"at-once"}));
+    const std::vector<TLogItem> stored = StoredItems();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].key, "at-once");
+}
+
+TEST_F(LogTest, AReopeningNeitherLosesALineNorWritesOneTwice) {
+    TLogSettings settings = Settings(Monitor(testsupport::UnusedLoopbackPort()));
+    testsupport::WriteFile(fDir.file("blocker"), "a file where the folder should be");
+    settings.fLogFilePath = fDir.file("blocker") + "/logs/";
+    TLog log(settings, fClock);
+    OpenAndSettle(log);
+    log.Log("Form22", "file-only", "v", logInfo, false, -1, ltLocal);
+    log.Log("Form22", "file-and-monitor", "v", logInfo, false, -1, ltBoth);
+    Tick();  // the log file cannot be made: both lines wait
+    log.Close();
+    fClock.Advance(1000);
+    log.Open();
+    fClock.WaitUntilWorkerWaits();
+    std::filesystem::remove(fDir.file("blocker"));
+    Tick();  // both written now
+    log.Close();
+    fClock.Advance(1000);
+    log.Open();
+    fClock.WaitUntilWorkerWaits();
+    Tick();
+    log.Close();
+
+    const std::string path = LogFilePathFor(settings, LogFileDateText(platform::NowAsDateTime()));
+    const std::string bytes = platform::ReadWholeFile(path);
+    std::vector<std::string> keys;
+    for (std::size_t start = 0; start < bytes.size(); start = bytes.find("\r\n", start) + 2)
+        keys.push_back(KeyOf(bytes.substr(start, bytes.find("\r\n", start) - start)));
+    EXPECT_EQ(keys, std::vector<std::string>({"file-only", "file-and-monitor"}));
+}
+
+TEST_F(LogTest, QuickClosesAndOpensEachWaitForTheWorkerToPark) {
+    TcpMonitor monitor(MonitorReply::Text("HTTP/1.1 200 OK\r\n"));
+    TLog log(Settings(Monitor(monitor.Port())), fClock);
+    OpenAndSettle(log);
+    log.Log("Form22", "once", "v", logInfo, false, -1, ltServer);
+    std::atomic<bool> ticking = true;
+    std::thread ticker([&] {
+        while (ticking) {
+            fClock.Advance(1000);
+            std::this_thread::sleep_for(2ms);
+        }
+    });
+    for (int i = 0; i < 5; ++i) {
+        log.Close();
+        log.Open();
+    }
+    while (monitor.Connections() == 0) std::this_thread::sleep_for(2ms);
+    for (int i = 0; i < 20; ++i) std::this_thread::sleep_for(2ms);
+    ticking = false;
+    ticker.join();
+    EXPECT_EQ(monitor.Connections(), 1u) << "the item is sent once";
+}
+
+TEST_F(LogTest, AFailingCallbackIsReportedAndTheItemGoesOn) {
+    TLog log(Settings(), fClock);
+    int calls = 0;
+    log.SetOnLog([&calls](TLog&, const TLogItem& aItem) {
+        ++calls;
+        if (aItem.key == "std") throw std::runtime_error("the owner's handler failed");
+        throw 42;
+    });
+    std::vector<std::string> errors;  // written by the worker, read once it has parked
+    log.SetOnInternalError([&errors](TLog& aLog) { errors.push_back(aLog.LastError()); });
+    OpenAndSettle(log);
+    log.Log("Form22", "std", "v", logInfo, false, -1, ltLocal);
+    Tick();
+    log.Log("Form22", "other", "v", logInfo, false, -1, ltLocal);
+    Tick();
+    log.Close();
+    fClock.Advance(1000);
+    log.Open();  // waits for the worker to park
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(errors, std::vector<std::string>({"doOnLog : the owner's handler failed",
+                                                "doOnLog : unknown failure"}));
+    EXPECT_EQ(LoggedKeys(), std::vector<std::string>({"std", "other"}));
+}
+
+TEST_F(LogTest, AnItemOfLogDtIsAnnouncedButNeitherWrittenNorSent) {
+    TcpMonitor monitor(MonitorReply::Text("HTTP/1.1 200 OK\r\n"));
+    TLog log(Settings(Monitor(monitor.Port())), fClock);
+    std::vector<TLogItem> announced;
+    log.SetOnLog([&announced](TLog&, const TLogItem& aItem) { announced.push_back(aItem); });
+    OpenAndSettle(log);
+    const double moment = 45000.5;
+    log.LogDT(moment, "SRV", "Form22", "DOS", "REF", "MAG", "dt", "v", logDebug, false);
+    Tick();
+    Tick();
+    log.Close();
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0].date, moment);
+    EXPECT_EQ(announced[0].lvl, logDebug) << "no threshold applies";
+    EXPECT_EQ(announced[0].app, "Orvanta");
+    EXPECT_TRUE(LogFileLines().empty());
+    EXPECT_EQ(monitor.Connections(), 0u);
 }
 
 TEST_F(LogTest, AFacilityNeverOpenedTouchesNoFile) {
@@ -434,9 +543,7 @@ TEST_F(LogTest, SynchronizedCallbacksRunOnTheOwnersThreadWhichServesThemWhileItW
         log.Log("Form22", "three", "v", logInfo, false, -1, ltLocal);
     }  // the destructor announces the last item while it waits for the worker
     EXPECT_TRUE(allOnOwnerThread);
-    ASSERT_FALSE(announced.empty());
-    EXPECT_EQ(announced.front(), "one");
-    EXPECT_EQ(announced.back(), "three");
+    EXPECT_EQ(announced, std::vector<std::string>({"one", "two", "three"}));
 }
 
 TEST_F(LogTest, ProducersOnSeveralThreadsLoseNoOccurrence) {
