@@ -85,11 +85,14 @@ protected:
     }
 
     std::vector<std::string> LogFileLines() const {
-        const std::string path =
-            LogFilePathFor(Settings(), LogFileDateText(platform::NowAsDateTime()));
+        return LinesOf(LogFilePathFor(Settings(), LogFileDateText(platform::NowAsDateTime())));
+    }
+
+    // The lines of the log file at aPath, none when there is no file.
+    static std::vector<std::string> LinesOf(const std::string& aPath) {
         std::vector<std::string> lines;
-        if (!std::filesystem::exists(path)) return lines;
-        const std::string bytes = platform::ReadWholeFile(path);
+        if (!std::filesystem::exists(aPath)) return lines;
+        const std::string bytes = platform::ReadWholeFile(aPath);
         for (std::size_t start = 0; start < bytes.size();) {
             const std::size_t end = bytes.find("\r\n", start);
             EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
@@ -369,10 +372,8 @@ TEST_F(LogTest, ALogFolderThatCannotBeWrittenKeepsTheNewestItemsAndSaysSo) {
     ASSERT_FALSE(errors.empty());
     EXPECT_TRUE(errors[0].starts_with("LogToFile : ")) << errors[0];
     const std::string path = LogFilePathFor(settings, LogFileDateText(platform::NowAsDateTime()));
-    const std::string bytes = platform::ReadWholeFile(path);
     std::vector<std::string> keys;
-    for (std::size_t start = 0; start < bytes.size(); start = bytes.find("\r\n", start) + 2)
-        keys.push_back(KeyOf(bytes.substr(start, bytes.find("\r\n", start) - start)));
+    for (const std::string& line : LinesOf(path)) keys.push_back(KeyOf(line));
     EXPECT_EQ(keys, std::vector<std::string>({"k4", "k5", "k6", "k7", "k8"}));
 }
 
@@ -411,10 +412,8 @@ TEST_F(LogTest, AReopeningNeitherLosesALineNorWritesOneTwice) {
     log.Close();
 
     const std::string path = LogFilePathFor(settings, LogFileDateText(platform::NowAsDateTime()));
-    const std::string bytes = platform::ReadWholeFile(path);
     std::vector<std::string> keys;
-    for (std::size_t start = 0; start < bytes.size(); start = bytes.find("\r\n", start) + 2)
-        keys.push_back(KeyOf(bytes.substr(start, bytes.find("\r\n", start) - start)));
+    for (const std::string& line : LinesOf(path)) keys.push_back(KeyOf(line));
     EXPECT_EQ(keys, std::vector<std::string>({"file-only", "file-and-monitor"}));
 }
 
