@@ -9,8 +9,9 @@ namespace {
 
 constexpr const char* WindowModule = "Form22";
 
+// The log is gone once a command has freed it on its way out.
 void Trace(const char* aKey, const std::string& aText, logging::TLogLevel aLevel) {
-    if (logging::GlobalLog && logging::GlobalLog->Opened())
+    if (logging::GlobalLog)
         logging::GlobalLog->Log(WindowModule, aKey, aText, aLevel, false, -1, logging::ltBoth);
 }
 

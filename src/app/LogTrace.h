@@ -11,5 +11,5 @@
 // facility refuses it (the program then runs on without a trace).
 bool OpenTraceWhenConfigured();
 
-// Hands the window's journal lines and failures to GlobalLog while it is open.
+// Hands the window's journal lines and failures to GlobalLog; for an opened trace only.
 void RouteWindowTrace(platform::PlatformServices& aServices);

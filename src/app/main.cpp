@@ -198,7 +198,7 @@ int main(int argc, char* argv[]) {
     platform::LinuxPlatform machine;
     VGSE.Init(machine.Instrumentation());
     const GlobalLogLifetime globalLog;
-    OpenTraceWhenConfigured();
+    const bool traced = OpenTraceWhenConfigured();
     const PasswordStoreLifetime passwords;
     TDataMod dataMod;
     QtDialogs windowDialogs;
@@ -210,7 +210,7 @@ int main(int argc, char* argv[]) {
     platform::PlatformServices services = machine.Services(
         DialogsFor(options, windowDialogs, headlessDialogs, commandLineDialogs, analyseDialogs),
         platform::SystemClock());
-    RouteWindowTrace(services);
+    if (traced) RouteWindowTrace(services);
     if (IsWindowRun(options))
         services.updateCheck = StartUpdate(termination, windowDialogs, {argv + 1, argv + argc});
     std::unique_ptr<TForm22> created;

@@ -69,12 +69,8 @@ TLog::TLog(TLogSettings aSettings, platform::Clock& aClock)
 TLog::~TLog() {
     Close();
     if (fWorker.joinable()) {
-        {
-            const std::lock_guard lock(fParkLock);
-            fStopRequested = true;
-            fWakeRequested = true;
-        }
-        fParkSignal.notify_all();
+        fStopRequested = true;
+        WakeWorker();
         WaitOnOwnerThread([this] {
             const std::lock_guard lock(fParkLock);
             return fEnded;
@@ -271,10 +267,13 @@ void TLog::LogDT(double adate, std::string_view aSrv, std::string_view aMdl,
 // ---- The worker ----------------------------------------------------------------------------
 
 void TLog::StartOrWakeWorker() {
-    if (!fWorker.joinable()) {
+    if (fWorker.joinable())
+        WakeWorker();
+    else
         fWorker = std::thread([this] { Execute(); });
-        return;
-    }
+}
+
+void TLog::WakeWorker() {
     {
         const std::lock_guard lock(fParkLock);
         fWakeRequested = true;

@@ -181,6 +181,7 @@ private:
 
     // Park and wake.
     void StartOrWakeWorker();
+    void WakeWorker();
     void ParkUntilWoken();
     void WaitUntilParked();
     void WaitOnOwnerThread(const std::function<bool()>& aDone);

@@ -61,12 +61,16 @@ DateTime EncodeDateTime(const CivilDateTime& c) {
            (c.hour * 3600.0 + c.minute * 60.0 + c.second) / 86400.0;
 }
 
-DateTime NowAsDateTime() {
-    const std::time_t now = std::time(nullptr);
+// The local date and time of aMoment, to the second.
+static DateTime LocalDateTime(std::time_t aMoment) {
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&aMoment, &local);
     return EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                            local.tm_min, local.tm_sec});
+}
+
+DateTime NowAsDateTime() {
+    return LocalDateTime(std::time(nullptr));
 }
 
 DateTime NowAsDateTimeWithMilliseconds() {
@@ -76,10 +80,7 @@ DateTime NowAsDateTimeWithMilliseconds() {
     thread_local std::time_t cachedSecond = -1;
     thread_local DateTime cachedValue = 0;
     if (now.tv_sec != cachedSecond) {
-        std::tm local{};
-        localtime_r(&now.tv_sec, &local);
-        cachedValue = EncodeDateTime({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                                      local.tm_hour, local.tm_min, local.tm_sec});
+        cachedValue = LocalDateTime(now.tv_sec);
         cachedSecond = now.tv_sec;
     }
     constexpr double MillisecondsPerDay = 86400000.0;

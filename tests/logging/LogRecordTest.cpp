@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "RecordFields.h"
+
 namespace {
 
 using namespace logging;
@@ -83,25 +85,7 @@ TEST(LogRecordTest, WritesEveryFieldAtItsOffset) {
 TEST(LogRecordTest, ReadsBackWhatItWroteWithoutTheData) {
     const TLogItem item = DistinctItem();
     const TLogItem read = DecodeLogRecord(EncodeLogRecord(item));
-    EXPECT_EQ(read.date, item.date);
-    EXPECT_EQ(read.host, item.host);
-    EXPECT_EQ(read.app, item.app);
-    EXPECT_EQ(read.inst, item.inst);
-    EXPECT_EQ(read.srv, item.srv);
-    EXPECT_EQ(read.mdl, item.mdl);
-    EXPECT_EQ(read.dos, item.dos);
-    EXPECT_EQ(read.ref, item.ref);
-    EXPECT_EQ(read.mag, item.mag);
-    EXPECT_EQ(read.key, item.key);
-    EXPECT_EQ(read.val, item.val);
-    EXPECT_EQ(read.lvl, item.lvl);
-    EXPECT_EQ(read.ovl, item.ovl);
-    EXPECT_EQ(read.freq, item.freq);
-    EXPECT_EQ(read.nb, item.nb);
-    EXPECT_EQ(read.store, item.store);
-    EXPECT_EQ(read.send, item.send);
-    EXPECT_FALSE(read.data.has_value());
-    EXPECT_EQ(read.Size(), 0);
+    testsupport::ExpectSameRecordFields(read, item);
 }
 
 TEST(LogRecordTest, AnItemWithoutDataHasSizeZeroAndHighBytesSurvive) {

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "RecordFields.h"
 #include "TempDir.h"
 #include "TestFiles.h"
 #include "logging/LogRecord.h"
@@ -53,27 +54,6 @@ std::string StorageBytes(const std::vector<TLogItem>& aItems) {
     return bytes;
 }
 
-void ExpectSameItem(const TLogItem& aRead, const TLogItem& aWritten) {
-    EXPECT_EQ(aRead.date, aWritten.date);
-    EXPECT_EQ(aRead.host, aWritten.host);
-    EXPECT_EQ(aRead.app, aWritten.app);
-    EXPECT_EQ(aRead.inst, aWritten.inst);
-    EXPECT_EQ(aRead.srv, aWritten.srv);
-    EXPECT_EQ(aRead.mdl, aWritten.mdl);
-    EXPECT_EQ(aRead.dos, aWritten.dos);
-    EXPECT_EQ(aRead.ref, aWritten.ref);
-    EXPECT_EQ(aRead.mag, aWritten.mag);
-    EXPECT_EQ(aRead.key, aWritten.key);
-    EXPECT_EQ(aRead.val, aWritten.val);
-    EXPECT_FALSE(aRead.data.has_value());
-    EXPECT_EQ(aRead.lvl, aWritten.lvl);
-    EXPECT_EQ(aRead.ovl, aWritten.ovl);
-    EXPECT_EQ(aRead.freq, aWritten.freq);
-    EXPECT_EQ(aRead.nb, aWritten.nb);
-    EXPECT_EQ(aRead.store, aWritten.store);
-    EXPECT_EQ(aRead.send, aWritten.send);
-}
-
 TEST(StorageFileTest, GivesBackTheItemsWrittenInOrder) {
     const TempDir dir;
     const std::vector<TLogItem> items = {FullItem(0), FullItem(1), FullItem(2), FullItem(3)};
@@ -82,7 +62,7 @@ TEST(StorageFileTest, GivesBackTheItemsWrittenInOrder) {
     ASSERT_EQ(read.size(), items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         SCOPED_TRACE(i);
-        ExpectSameItem(read[i], items[i]);
+        testsupport::ExpectSameRecordFields(read[i], items[i]);
     }
 }
 
@@ -128,7 +108,7 @@ TEST(StorageFileTest, StopsAtAnIncompleteLastRecord) {
     testsupport::WriteFile(dir.file("cut"), bytes.substr(0, bytes.size() - 1));
     const std::vector<TLogItem> read = ReadStorageFile(dir.file("cut"));
     ASSERT_EQ(read.size(), 2u);
-    ExpectSameItem(read[1], FullItem(2));
+    testsupport::ExpectSameRecordFields(read[1], FullItem(2));
 }
 
 TEST(StorageFileTest, AMissingFileHoldsNoItems) {

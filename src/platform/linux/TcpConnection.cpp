@@ -12,16 +12,14 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/linux/FileDescriptors.h"
+
 namespace platform {
 
 namespace {
 
 // Short enough that a clock of a test's own, not the system's, decides when a wait ends.
 constexpr std::uint64_t PollSliceMs = 50;
-
-std::runtime_error SystemFailure(const std::string& aContext, int aError) {
-    return std::runtime_error(aContext + " : " + std::strerror(aError));
-}
 
 std::string Endpoint(const std::string& aHost, std::uint16_t aPort) {
     return aHost + ":" + std::to_string(aPort);
@@ -36,7 +34,7 @@ bool WaitFor(int aDescriptor, short aEvents, Clock& aClock, std::uint64_t aDeadl
         const int slice = int(std::min(PollSliceMs, aDeadline - now));
         const int ready = ::poll(&entry, 1, slice);
         if (ready > 0) return true;
-        if (ready < 0 && errno != EINTR) throw SystemFailure("poll", errno);
+        if (ready < 0 && errno != EINTR) throw posix::SystemError("poll", errno);
     }
 }
 
@@ -52,7 +50,7 @@ AddressList Resolve(const std::string& aHost, std::uint16_t aPort) {
     hints.ai_flags = AI_NUMERICSERV;
     addrinfo* list = nullptr;
     const int status = ::getaddrinfo(aHost.c_str(), std::to_string(aPort).c_str(), &hints, &list);
-    if (status == EAI_SYSTEM) throw SystemFailure(aHost, errno);
+    if (status == EAI_SYSTEM) throw posix::SystemError(aHost, errno);
     if (status != 0) throw std::runtime_error(aHost + " : " + ::gai_strerror(status));
     return AddressList(list);
 }
@@ -93,7 +91,7 @@ ssize_t PeekWaiting(int aDescriptor, char* aChunk, std::size_t aSize) {
         const ssize_t peeked = ::recv(aDescriptor, aChunk, aSize, MSG_PEEK);
         if (peeked >= 0) return peeked;
         if (errno == EAGAIN || errno == EWOULDBLOCK) return -1;
-        if (errno != EINTR) throw SystemFailure("recv", errno);
+        if (errno != EINTR) throw posix::SystemError("recv", errno);
     }
 }
 
@@ -102,7 +100,7 @@ ssize_t PeekWaiting(int aDescriptor, char* aChunk, std::size_t aSize) {
 bool TakeThroughLineFeed(int aDescriptor, char* aChunk, std::size_t aCount, std::string& aLine) {
     const auto* lineFeed = static_cast<const char*>(std::memchr(aChunk, '\n', aCount));
     const std::size_t taken = lineFeed ? std::size_t(lineFeed - aChunk) + 1 : aCount;
-    if (::recv(aDescriptor, aChunk, taken, 0) < 0) throw SystemFailure("recv", errno);
+    if (::recv(aDescriptor, aChunk, taken, 0) < 0) throw posix::SystemError("recv", errno);
     aLine.append(aChunk, lineFeed ? taken - 1 : taken);
     return lineFeed != nullptr;
 }
@@ -123,7 +121,7 @@ TcpConnection TcpConnection::Connect(const std::string& aHost, std::uint16_t aPo
         throw std::runtime_error(Endpoint(aHost, aPort) + " : connection timed out after " +
                                  std::to_string(aTimeoutMs) + " ms");
     }
-    throw SystemFailure(Endpoint(aHost, aPort), error);
+    throw posix::SystemError(Endpoint(aHost, aPort), error);
 }
 
 TcpConnection::TcpConnection(int aDescriptor, Clock& aClock)
@@ -145,7 +143,7 @@ void TcpConnection::SendAll(std::string_view aBytes, std::uint32_t aTimeoutMs) {
             continue;
         }
         if (sent < 0 && errno == EINTR) continue;
-        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw SystemFailure("send", errno);
+        if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK) throw posix::SystemError("send", errno);
         if (!WaitFor(fDescriptor, POLLOUT, *fClock, deadline)) {
             throw std::runtime_error("send timed out after " + std::to_string(aTimeoutMs) + " ms");
         }
